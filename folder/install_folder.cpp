@@ -1,0 +1,6 @@
+// Owner of the accepted install folder and the size estimate.
+#include "install_folder.h"
+
+char InstallDir[MAX_PATH];
+char InstallPrefix[MAX_PATH];
+DWORD TotalKB;

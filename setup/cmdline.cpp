@@ -1,0 +1,38 @@
+// The command line: "-argv0" followed by text that is passed on to the main program.
+#include "setup.h"
+
+#include "text.h"
+
+namespace {
+
+// True when `p` begins with the ASCII text `word`, whatever the case of its letters.
+bool StartsWithIgnoringCase(const char *p, const char *word)
+{
+    for (; *word != '\0'; p++, word++) {
+        char c = *p;
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+        if (c != *word)
+            return false;  // also at the end of p, whose terminator matches nothing
+    }
+    return true;
+}
+
+}  // namespace
+
+void ParseCommandLine(const char *commandLine)
+{
+    HandOffText[0] = '\0';
+    if (commandLine == nullptr)
+        return;
+    const char *p = commandLine;
+    while (*p == ' ')
+        p++;
+    // No separator is needed after the switch: "-argv0x" leaves the text "x".
+    if (!StartsWithIgnoringCase(p, "-argv0"))
+        return;
+    p += 6;
+    while (*p == ' ')
+        p++;
+    CopyText(HandOffText, sizeof HandOffText, p);  // a longer rest is cut at 259
+}

@@ -1,0 +1,42 @@
+// The running-program checks: the setup does not go on while the Corvex main program or
+// Corvex Zedozi Home is open, and it asks the Hotlist tray tool to close.
+#include "setup.h"
+
+#include "messages.h"
+#include "probes.h"
+#include "textids.h"
+
+namespace {
+
+bool MainProgramRunning()
+{
+    return FindWindowA("Corvex2WClass", nullptr) != nullptr ||
+           FindWindowA("CorvexWClass", nullptr) != nullptr;
+}
+
+}  // namespace
+
+int WaitForRunningPrograms()
+{
+    while (MainProgramRunning())
+        if (ShowMessage(nullptr, TEXT_CORVEX_RUNNING, MB_ICONERROR | MB_RETRYCANCEL) == IDCANCEL)
+            return 0;
+
+    char title[300];
+    if (LoadStringA(SetupInstance, TEXT_ZEDOZI_HOME_TITLE, title, sizeof title - 1) <= 0)
+        title[0] = '\0';
+    // FindWindow compares whole titles: a window whose title only begins so does not count.
+    while (title[0] != '\0' && FindWindowA(nullptr, title) != nullptr)
+        if (ShowMessage(nullptr, TEXT_ZEDOZI_HOME_RUNNING, MB_ICONERROR | MB_RETRYCANCEL) == IDCANCEL)
+            return 0;
+    return 1;
+}
+
+void CloseHotlist()
+{
+    if (GlobalFindAtomA("Corvex Hotlist Active") == 0)
+        return;
+    HWND hotlist = GetHotlistWindow();
+    if (hotlist != nullptr)
+        SendMessageA(hotlist, WM_COMMAND, 3, 0);
+}

@@ -1,0 +1,45 @@
+// The setup driver's process-wide values, and the preparation steps of the sequence.
+#include "setup.h"
+
+#include <commctrl.h>
+
+#include "paths.h"
+#include "text.h"
+#include "textids.h"
+
+HINSTANCE SetupInstance;
+char SetupCaption[29];
+HCURSOR CurrentCursor;
+char SetupDir[MAX_PATH];
+FILETIME SetupFileTime;
+char HandOffText[MAX_PATH];
+FILETIME CopyFileTime;
+HWND ProgressDialog;
+
+void StartSetup(HINSTANCE instance)
+{
+    SetupInstance = instance;
+    InitCommonControls();
+    if (LoadStringA(SetupInstance, TEXT_SETUP_CAPTION, SetupCaption, sizeof SetupCaption) <= 0)
+        SetupCaption[0] = '\0';
+    CurrentCursor = LoadCursorA(nullptr, IDC_ARROW);
+    SetCursor(CurrentCursor);
+}
+
+void RecordSetupLocation()
+{
+    DWORD length = GetModuleFileNameA(nullptr, SetupDir, sizeof SetupDir);
+    if (length == 0 || length >= sizeof SetupDir) {
+        SetupDir[0] = '\0';  // no path, or one cut short: nothing beside it can be found
+        return;
+    }
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(SetupDir, &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        SetupFileTime = found.ftLastWriteTime;
+        FindClose(search);
+    }
+    char *separator = FindLastSeparator(SetupDir);
+    if (separator != nullptr)
+        separator[1] = '\0';
+}

@@ -1,0 +1,40 @@
+// The setup driver's process-wide values and the stages of its sequence. Every value
+// here is written by the sequence only; the other folders read them.
+#pragma once
+
+#include <windows.h>
+
+extern HINSTANCE SetupInstance;      // every resource is loaded through it
+extern char SetupCaption[29];        // text 1021, caption of boxes and dialogs
+extern HCURSOR CurrentCursor;        // the cursor the program wants shown
+extern char SetupDir[MAX_PATH];      // folder of SETUP.EXE, with its trailing separator
+extern FILETIME SetupFileTime;       // last-write time of SETUP.EXE
+extern char HandOffText[MAX_PATH];   // what followed -argv0 (at most 259 characters)
+extern FILETIME CopyFileTime;        // last-write time of the extracted corvex32.ex_
+extern HWND ProgressDialog;          // the modeless progress dialog while it exists
+
+// The main program's file name; inside setup.cx its last character is '_'.
+constexpr const char MainProgramName[] = "CORVEX32.EXE";
+
+// Steps 1 to 3: instance, common controls, caption, arrow cursor.
+void StartSetup(HINSTANCE instance);
+
+// Steps 7 and 8: while the main program or Corvex Zedozi Home runs, asks Retry/Cancel.
+// Returns 1 when neither runs (any more), 0 when the user chose Cancel.
+int WaitForRunningPrograms();
+
+// Step 9: asks a running Hotlist tray tool to close; nothing is shown.
+void CloseHotlist();
+
+// Fills HandOffText from the argument part of the command line.
+void ParseCommandLine(const char *commandLine);
+
+// Step 12: SetupDir and SetupFileTime from the program's own file.
+void RecordSetupLocation();
+
+// Renames the extracted main program (file name with '_' as its last character) to
+// folderPrefix + fileName. Returns 1, or 0 after text 1018 was shown.
+int PlaceMainProgram(HWND owner, const char *folderPrefix, const char *fileName);
+
+// Step 24: enters InstallDir and starts the installed main program with /install.
+void HandOff();
