@@ -1,0 +1,132 @@
+// Scenario state: paths of the built programs (compiled in by CMake) and the reset of
+// the product's registry and profile entries.
+#include "scenario.h"
+
+#include <windows.h>
+
+namespace scenario {
+
+std::string BuildFolder()
+{
+    return CX_WIN_BUILD_FOLDER;
+}
+
+std::string SetupExe()
+{
+    return BuildFolder() + "setup\\SETUP.EXE";
+}
+
+std::string StandIn(const std::string &name)
+{
+    return BuildFolder() + "tests\\standins\\" + name + ".exe";
+}
+
+void DeleteTree(const std::string &folder)
+{
+    std::string base = folder;
+    if (!base.empty() && base.back() == '\\')
+        base.pop_back();
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((base + "\\*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            std::string name = found.cFileName;
+            if (name == "." || name == "..")
+                continue;
+            std::string path = base + "\\" + name;
+            SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                DeleteTree(path);
+            else
+                DeleteFileA(path.c_str());
+        } while (FindNextFileA(search, &found));
+        FindClose(search);
+    }
+    RemoveDirectoryA(base.c_str());
+}
+
+std::string FreshFolder(const std::string &name)
+{
+    CreateDirectoryA("C:\\cxtest", nullptr);
+    std::string folder = "C:\\cxtest\\";
+    for (char c : name)
+        folder += (c == '/' || c == '\\' || c == ':') ? '-' : c;
+    DeleteTree(folder);
+    CreateDirectoryA(folder.c_str(), nullptr);
+    return folder + "\\";
+}
+
+namespace {
+
+void DeleteKeyTree(HKEY root, const char *path)
+{
+    HKEY key;
+    if (RegOpenKeyExA(root, path, 0, KEY_READ | KEY_WRITE, &key) == ERROR_SUCCESS) {
+        char child[256];
+        for (;;) {
+            DWORD size = sizeof child;
+            if (RegEnumKeyExA(key, 0, child, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+                break;
+            std::string childPath = std::string(path) + "\\" + child;
+            DeleteKeyTree(root, childPath.c_str());
+        }
+        RegCloseKey(key);
+    }
+    RegDeleteKeyA(root, path);
+}
+
+}  // namespace
+
+void ResetProductState()
+{
+    DeleteKeyTree(HKEY_CURRENT_USER, "Software\\Orlend Works");
+    DeleteKeyTree(HKEY_CLASSES_ROOT, "Corvex");
+    DeleteKeyTree(HKEY_CLASSES_ROOT, "CLSID\\{00000000-0000-0000-0000-000000000000}");
+    DeleteKeyTree(HKEY_CURRENT_USER, "Software\\Wine\\AppDefaults\\SETUP.EXE");
+    WriteProfileStringA("extensions", ".zip", nullptr);
+    WritePrivateProfileStringA("AddOns", "Corvex", nullptr, "winfile.ini");
+    // The atom of an earlier Hotlist stand-in that was ended the hard way.
+    while (ATOM atom = GlobalFindAtomA("Corvex Hotlist Active"))
+        if (GlobalDeleteAtom(atom) != 0)
+            break;
+}
+
+std::string ReadFile(const std::string &path)
+{
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return std::string();
+    std::string content;
+    char buffer[4096];
+    DWORD got = 0;
+    while (::ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0)
+        content.append(buffer, got);
+    CloseHandle(file);
+    return content;
+}
+
+bool WaitForFile(const std::string &path, unsigned long timeout)
+{
+    DWORD start = GetTickCount();
+    do {
+        // The writer holds the file without sharing until it is complete.
+        HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (file != INVALID_HANDLE_VALUE) {
+            CloseHandle(file);
+            return true;
+        }
+        Sleep(20);
+    } while (GetTickCount() - start < timeout);
+    return false;
+}
+
+std::string Environment(const char *name)
+{
+    char value[1024];
+    DWORD length = GetEnvironmentVariableA(name, value, sizeof value);
+    if (length == 0 || length >= sizeof value)
+        return std::string();
+    return value;
+}
+
+}  // namespace scenario

@@ -1,0 +1,36 @@
+// A fresh world for each end-to-end scenario: where the programs under test are, a new
+// empty install folder, and the registry and profile state the product reads, reset.
+#pragma once
+
+#include <string>
+
+namespace scenario {
+
+// Windows paths of the programs built with the tests.
+std::string SetupExe();                      // SETUP.EXE
+std::string StandIn(const std::string &name);  // tests/standins/<name>.exe
+std::string BuildFolder();                   // the cross build's top folder, with a trailing '\'
+
+// Creates C:\cxtest\<name>\ anew (an earlier one is deleted with everything in it) and
+// returns it with its trailing separator.
+std::string FreshFolder(const std::string &name);
+
+// Deletes a folder and everything in it; a missing folder is fine.
+void DeleteTree(const std::string &folder);
+
+// Removes everything the product and its components keep in the registry, win.ini and
+// winfile.ini, so that a scenario starts from a machine that never saw Corvex, and the
+// per-program Wine settings of SETUP.EXE.
+void ResetProductState();
+
+// Reads a whole file; empty when it cannot be read.
+std::string ReadFile(const std::string &path);
+
+// Waits until `path` exists and can be read whole (its writer has closed it); false after
+// the bound.
+bool WaitForFile(const std::string &path, unsigned long timeout = 20000);
+
+// A value of an environment variable of this process, or empty.
+std::string Environment(const char *name);
+
+}  // namespace scenario
