@@ -1,0 +1,58 @@
+// A small ZIP archive writer for fixtures and the medium: local headers, optional data
+// descriptors, traditional PKWARE encryption, central directory and end record. Deflate
+// data come from zlib's raw deflate; every field can be overridden to make damaged input.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct ZipEntry {
+    std::string name;                  // stored name bytes (OEM code page), as they are
+    std::string data;                  // uncompressed content
+    uint16_t method = 8;               // 0 stored, 8 deflated, anything else: `raw` is stored
+    std::string password;              // empty: not encrypted
+    bool descriptor = false;           // flag bit 3: a data descriptor follows the data
+    bool descriptorSignature = true;   // the descriptor begins with 0x08074b50 (16 bytes, else 12)
+    uint16_t dosTime = 0x6000;         // 12:00:00
+    uint16_t dosDate = 0x5a8c;         // 2025-04-12
+    std::string extra;                 // extra field, stored unread by readers
+    bool hasRaw = false;               // `raw` is the entry data as stored (before encryption)
+    std::string raw;
+    bool overrideCrc = false;          // record `crc` instead of the data's CRC-32
+    uint32_t crc = 0;
+    bool overrideSize = false;         // record `uncompressedSize` instead of data.size()
+    uint32_t uncompressedSize = 0;
+    uint32_t encryptionSeed = 1;       // seed of the 11 random bytes of the encryption header
+};
+
+// Raw deflate of `data` (zlib, level 9 unless told).
+std::string DeflateRaw(const std::string &data, int level = 9);
+
+// CRC-32 of ZIP (zlib's crc32).
+uint32_t ZipCrc32(const std::string &data);
+
+// Local MS-DOS date and time of a POSIX time stamp.
+void ToDosTime(int64_t unixTime, uint16_t *dosDate, uint16_t *dosTime);
+
+class ZipWriter {
+public:
+    // Appends a local entry; it is listed in the central directory.
+    void Add(const ZipEntry &entry);
+    // Appends bytes as they are (garbage between records, truncated tails ...).
+    void AddBytes(const std::string &bytes);
+    // Appends the central directory and the end record.
+    void Finish(const std::string &comment = std::string());
+    const std::string &Bytes() const { return bytes_; }
+    // Writes the archive to `path`; false on an I/O failure.
+    bool Save(const std::string &path) const;
+
+private:
+    struct Central {
+        std::string name, extra;
+        uint16_t flags, method, time, date;
+        uint32_t crc, compressed, uncompressed, offset;
+    };
+    std::string bytes_;
+    std::vector<Central> central_;
+};
