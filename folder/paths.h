@@ -3,6 +3,8 @@
 // never taken for a separator or a wanted byte.
 #pragma once
 
+#include <windows.h>
+
 // First position at or after `p` holding '\', '/' or the terminator.
 char *FindNextSeparator(char *p);
 // First position at or after `p` holding byte `c` (0..255), or the terminator.
@@ -19,3 +21,31 @@ bool IsPathSeparator(int c);
 
 // Appends '\' unless the path's last character is a separator; the caller has room for it.
 void AppendBackslash(char *path);
+
+// Writes the long-name form of `path` (every existing component as the file system names
+// it; a wildcard last component unchanged) into `output`, whose first `capacity` bytes are
+// cleared. The result has at most `capacity` characters, but a directory component that
+// just fits is followed by its backslash: `output` must hold capacity + 2 bytes. Returns
+// the result's length, or 0 when a component is not found, the result does not fit, or
+// `path` is not a path of at most 259 characters.
+int ExpandLongPath(const char *path, char *output, int capacity);
+
+// Replaces `path` (a buffer of `size` bytes) by its long-name form when ExpandLongPath
+// succeeds and the result fits; otherwise leaves it unchanged. Returns `path`.
+char *ExpandLongPathInPlace(char *path, int size);
+
+// Creates the folder `path` and every missing parent, never cutting into a drive ("X:")
+// or a UNC server and share. `path` is cut and restored while this runs. 0 when the
+// folder was created, -1 when not (an existing folder also gives -1).
+int CreateFolderTree(char *path);
+// Creates `path`, creating its parents first where needed, but never cuts it before
+// `floor`. 0 when created, -1 when not.
+int CreateFolderChain(char *path, char *floor);
+
+// True when `path` is null or empty, or names a file that opens for reading and writing
+// with exclusive sharing right now. A missing file gives false.
+bool CanOpenExclusive(const char *path);
+
+// Reads the file version of `path` (most and least significant 32-bit words; both 0 on
+// failure). The version functions come from the system folder's version.dll. 1 or 0.
+int GetFileVersionNumbers(const char *path, DWORD *mostSignificant, DWORD *leastSignificant);

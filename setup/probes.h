@@ -9,3 +9,54 @@ constexpr const char HotlistValue[] = "Hotlist Window Handle";
 
 // The Hotlist tray tool's window as it stored it, or null.
 HWND GetHotlistWindow();
+
+// Windows version: refuses Win32s and Windows NT before 4.0 with text 1052 (owner
+// `owner`). True when the system is accepted.
+bool CheckWindowsVersion(HWND owner);
+
+// HTML Help control: "hhctrl.ocx" by the system's usual library search must have file
+// version 4.72.7325.0 or later. Otherwise dialog 400 runs and the result is false.
+constexpr DWORD HtmlHelpMinimumMS = 0x00040048;  // 4.72
+constexpr DWORD HtmlHelpMinimumLS = 0x1C9D0000;  // 7325.0
+bool HtmlHelpVersionAccepted(DWORD mostSignificant, DWORD leastSignificant);
+bool CheckHtmlHelp();
+
+// Dialog 400, the HTML Help refusal, and its controls.
+constexpr int IDD_HTMLHELP = 400;
+constexpr int IDC_HTMLHELP_ICON = 401;
+constexpr int IDC_HTMLHELP_WEB = 402;
+INT_PTR CALLBACK HtmlHelpDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Settings of the build: the page the Web button opens, and the address dialog 400 shows.
+extern const char HelpUpdatePage[];
+extern const char HelpUpdatePageShown[];
+
+// The administrator probe: a key below HKEY_CLASSES_ROOT "CLSID" is created (or, if it
+// exists, a value in it is written) and removed again at once.
+constexpr const char AdminProbeKey[] = "{00000000-0000-0000-0000-000000000000}";
+constexpr const char AdminProbeValue[] = "R4TN8QH2LD6PV";
+// True when the user may not write under HKEY_CLASSES_ROOT "CLSID"; false also when
+// "CLSID" cannot be read at all.
+bool LacksAdminRights();
+// True when a write and its removal worked under root\subkey\probeKey. A probe key that
+// existed before is never deleted.
+bool ProbeRegistryWrite(HKEY root, const char *subkey, const char *probeKey);
+
+// The File Manager add-on: winfile.ini [AddOns] "Corvex" names its library; a running
+// File Manager (class "WFS_Frame") lets it go on message 1543.
+constexpr UINT FM_RELOAD_EXTENSIONS = WM_USER + 0x207;  // 1543
+constexpr DWORD AddOnReleaseTimeout = 2000;             // milliseconds
+// True when the setup may go on; false after texts 1044 and 1045 were shown.
+bool UnloadFileManagerAddOn();
+
+// Polls, without pausing and keeping the thread's queue moving, until `path` opens for
+// reading and writing with exclusive sharing (true) or `timeout` milliseconds have passed
+// (false). The tick count may wrap around during the wait.
+bool WaitForExclusiveOpen(const char *path, DWORD timeout);
+// True while fewer than `timeout` milliseconds lie between tick counts `start` and `now`,
+// across a wrap of the 32-bit tick count too.
+bool WithinTimeout(DWORD start, DWORD now, DWORD timeout);
+
+// Moves `window` to the centre of the primary screen without changing its size or its
+// place in the z-order; a window larger than the screen gets a negative position.
+void CenterWindow(HWND window);

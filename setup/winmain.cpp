@@ -2,14 +2,30 @@
 // program returns 0.
 #include "setup.h"
 
+#include "default_folder.h"
+#include "messages.h"
+#include "probes.h"
+#include "textids.h"
+
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int)
 {
     StartSetup(instance);
+    if (!CheckWindowsVersion(nullptr))
+        return 0;  // text 1052 was shown
+    if (!CheckHtmlHelp())
+        return 0;  // dialog 400 was shown
+    if (LacksAdminRights()) {
+        ShowMessage(nullptr, TEXT_NO_ADMIN_RIGHTS, MB_ICONERROR);
+        return 0;
+    }
     if (!WaitForRunningPrograms())
         return 0;
     CloseHotlist();
+    if (!UnloadFileManagerAddOn())
+        return 0;  // texts 1044 and 1045 were shown
     ParseCommandLine(commandLine);
     RecordSetupLocation();
+    ComputeDefaultFolder();
 
     // The folder dialog and the work phase come next; until they exist the setup ends here.
     return 0;

@@ -1,0 +1,132 @@
+// The proposed install folder. Owns DefaultFolder. All scans of registry and profile
+// texts step by character, so a trail byte is never taken for a blank or a separator.
+#include "default_folder.h"
+
+#include <windows.h>
+
+#include "paths.h"
+#include "text.h"
+
+char DefaultFolder[DefaultFolderSize] = "C:\\Corvex";
+
+namespace {
+
+constexpr const char kFallbackFolder[] = "C:\\Corvex";
+constexpr int kProgramFilesValueSize = 200;
+// A program-files folder longer than this leaves no room for "\Corvex" and "32" in a path.
+constexpr int kLongestProgramFiles = 238;
+// An existing installation's folder is taken only if the system and the folder dialog can
+// use it whole.
+constexpr int kLongestExistingFolder = MAX_PATH - 1;
+
+// Reads a value whose type is not tested as text into `text` (`size` bytes). A value
+// without a terminator of its own gets one, unless it fills the buffer: then it would
+// not fit with its terminator and counts as too long, like one the system refuses.
+bool QueryText(HKEY key, const char *name, char *text, DWORD size)
+{
+    DWORD length = size;
+    if (RegQueryValueExA(key, name, nullptr, nullptr, reinterpret_cast<BYTE *>(text),
+                         &length) != ERROR_SUCCESS || length > size)
+        return false;
+    if (length == 0 || text[length - 1] != '\0') {
+        if (length == size)
+            return false;
+        text[length] = '\0';
+    }
+    return true;
+}
+
+bool StartsWithCorvex(const char *name)
+{
+    static const char word[] = "corvex";
+    for (int i = 0; word[i] != '\0'; i++) {
+        char c = name[i];
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+        if (c != word[i])
+            return false;  // also when the name is shorter
+    }
+    return true;
+}
+
+}  // namespace
+
+bool GetProgramFilesDir(char *destination, size_t size)
+{
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion", 0,
+                      KEY_READ, &key) != ERROR_SUCCESS)
+        return false;
+    char value[kProgramFilesValueSize];
+    bool read = QueryText(key, "ProgramFilesDir", value, sizeof value);
+    RegCloseKey(key);
+    if (!read || static_cast<size_t>(lstrlenA(value)) >= size)
+        return false;
+    CopyText(destination, size, value);
+    return true;
+}
+
+bool Has16BitProgram(const char *folder)
+{
+    if (folder[0] == '\0')
+        return false;
+    char path[OpenCommandSize + 16];
+    if (!CopyText(path, sizeof path - 1, folder))
+        return false;  // room stays for the separator AppendBackslash may add
+    AppendBackslash(path);
+    if (!AppendText(path, sizeof path, "corvex.exe"))
+        return false;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(path, &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return false;
+    FindClose(search);
+    return true;
+}
+
+void GetExistingOpenCommand(char *command, int capacity)
+{
+    command[0] = '\0';
+    HKEY key;
+    bool read = false;
+    if (RegOpenKeyExA(HKEY_CLASSES_ROOT, "Corvex\\shell\\open\\command", 0, KEY_QUERY_VALUE,
+                      &key) == ERROR_SUCCESS) {
+        read = QueryText(key, nullptr, command, static_cast<DWORD>(capacity));
+        RegCloseKey(key);
+    }
+    if (!read)
+        GetProfileStringA("extensions", ".zip", "", command, static_cast<DWORD>(capacity));
+}
+
+void ComputeDefaultFolder()
+{
+    CopyText(DefaultFolder, sizeof DefaultFolder, kFallbackFolder);
+    if (GetProgramFilesDir(DefaultFolder, sizeof DefaultFolder)) {
+        // The separator is always added, also after a value that ends with one.
+        if (lstrlenA(DefaultFolder) <= kLongestProgramFiles)
+            AppendText(DefaultFolder, sizeof DefaultFolder, "\\Corvex");
+        else
+            CopyText(DefaultFolder, sizeof DefaultFolder, kFallbackFolder);
+    }
+    if (Has16BitProgram(DefaultFolder))
+        AppendText(DefaultFolder, sizeof DefaultFolder, "32");
+
+    char command[OpenCommandSize];
+    GetExistingOpenCommand(command, sizeof command);
+    if (command[0] == '\0')
+        return;
+    char *blank = FindLastChar(command, ' ');
+    if (blank != nullptr)
+        *blank = '\0';  // the arguments after the program go
+    char *separator = FindLastSeparator(command);
+    if (separator == nullptr || !StartsWithCorvex(separator + 1))
+        return;
+    *separator = '\0';
+
+    // The folder, without the double quote that may open a quoted program path. The
+    // 16-bit test looks at that folder too: with the quote it could never find anything.
+    const char *folder = command[0] == '"' ? command + 1 : command;
+    if (lstrlenA(folder) <= kLongestExistingFolder && !Has16BitProgram(folder))
+        CopyText(DefaultFolder, sizeof DefaultFolder, folder);
+    ExpandLongPathInPlace(DefaultFolder, sizeof DefaultFolder);
+}
