@@ -1,0 +1,28 @@
+// The Windows console: arguments are ANSI already and texts go out as the bytes they
+// are; the engine's texts come from the string table linked into the program.
+#include "console.h"
+
+#include <windows.h>
+
+#include "setup.h"
+
+void StartConsole()
+{
+    SetupInstance = GetModuleHandleA(nullptr);
+}
+
+bool ArgumentToAnsi(const char *argument, std::string &ansi)
+{
+    ansi = argument;
+    return true;
+}
+
+void WriteTextLine(FILE *stream, const char *text)
+{
+    fprintf(stream, "%s\n", text);
+}
+
+void WriteName(FILE *stream, const char *name)
+{
+    fputs(name, stream);
+}

@@ -1,0 +1,103 @@
+// The engine's run state and its inner operations, shared by the driver, the record
+// walker, the entry pipeline and the Deflate decoder. Each value is defined in the .cpp
+// of the part that owns it (noted beside it); the others read it.
+#pragma once
+
+#include "seam.h"
+#include "unzip.h"
+
+#include <stdint.h>
+
+// Run state (driver.cpp).
+constexpr unsigned SlideWindowSize = 32776;    // 32 KiB window and 8 bytes of slack
+constexpr unsigned IoBufferSize = 28692;       // InputBuffer and OutputBuffer
+constexpr unsigned IoChunk = 28672;            // the part of each that is used
+constexpr unsigned ArchiveNameSize = 260;
+constexpr unsigned MessageBufferSize = 1025;   // the formatter's limit: 1024 and the terminator
+
+extern int Busy;
+extern ExtractOptions *CurrentOptions;
+extern int TestOnly;
+extern char ArchiveName[ArchiveNameSize];
+extern SeamFile ArchiveFile;
+extern SeamFile OutputFile;
+extern unsigned char *SlideWindow;
+extern unsigned char *InputBuffer;
+extern unsigned char *OutputBuffer;
+extern uint32_t BytesRead;    // entry data read through InputBuffer in this run
+extern uint32_t LastReport;   // BytesRead at the last progress report
+extern const char *CurrentPassword;
+extern const char *const DefaultPassword;  // the build's setting; null when it is empty
+extern char MessageBuffer[MessageBufferSize];
+
+// Formats `format` with its arguments into MessageBuffer and shows it (no caption,
+// MB_OK | MB_ICONERROR, owner ownerWindow).
+void ShowEngineError(const char *format, ...);
+// Ends the run from any depth; ExtractArchive stores `code` and cleans up.
+[[noreturn]] void AbortRun(int code);
+
+// Copies `src` into `dst` of `size` bytes, terminated; 0 when it had to be cut.
+int CopyTextBounded(char *dst, size_t size, const char *src);
+
+// Record walker (walker.cpp).
+constexpr unsigned EntryNameSize = 264;
+struct LocalHeaderFields {
+    uint16_t versionNeeded;
+    uint16_t flags;
+    uint16_t method;
+    uint16_t dosTime;
+    uint16_t dosDate;
+    uint32_t crc;
+    uint32_t compressedSize;
+    uint32_t uncompressedSize;
+    uint16_t nameLength;
+    uint16_t extraLength;
+};
+extern LocalHeaderFields LocalHeader;
+extern int Encrypted;    // flag bit 0 of the current entry
+extern int Descriptor;   // flag bit 3 of the current entry
+extern char EntryName[EntryNameSize];
+
+void WalkArchive();
+const char *LastComponent(const char *text);
+void AnnounceEntry();
+// Reads exactly `count` bytes of the archive, or shows text 1037 and aborts.
+void ReadArchive(void *buffer, unsigned count);
+
+// Entry pipeline (pipeline.cpp).
+extern uint32_t EntryCrc;
+extern uint32_t RemainingCompressed;
+extern unsigned InputCount;             // unread bytes in InputBuffer
+extern const unsigned char *InputPos;   // the next of them
+extern char OutputPath[EntryNameSize];
+
+void DecodeEntry();
+unsigned FillInput();
+void FlushOutput();
+void FlushWindow(unsigned count);
+void ReportProgress(int forced, uint32_t bytes);
+int DrainMessageQueue();
+
+// The next byte of the entry's data, decrypted, into `slot`: returns 8, or 0 at the end
+// of the data (the slot is then left as it was).
+inline int NextByte(uint16_t *slot)
+{
+    if (InputCount == 0 && FillInput() == 0)
+        return 0;
+    InputCount--;
+    *slot = *InputPos++;
+    return 8;
+}
+
+// CRC-32 and traditional decryption (crypt.cpp).
+uint32_t UpdateCrc(uint32_t crc, const unsigned char *data, unsigned count);
+void InitKeys(const char *password);
+void UpdateKeys(unsigned char plain);
+unsigned char DecryptByte();
+void DecryptBuffer(unsigned char *data, unsigned count);
+int CheckEncryptionHeader();
+
+// Deflate decoder (inflate.cpp).
+int Inflate();
+// Releases the tables of a block that an abort left behind.
+void ReleaseBlockTables();

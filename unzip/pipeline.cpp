@@ -1,0 +1,157 @@
+// The entry pipeline: creates the output file, pulls the entry's data through InputBuffer
+// (decrypting it), copies stored data or runs Inflate, writes OutputBuffer out in 28672-
+// byte chunks with the CRC-32, stamps and closes the file and judges the CRC. Progress
+// reports and the user's cancellation ride on the reading. Owns the entry-level state.
+#include "engine.h"
+
+#include <string.h>
+
+#include "textids.h"
+
+namespace {
+
+unsigned OutputCount;  // bytes waiting in OutputBuffer
+
+void WriteChecked(const unsigned char *data, unsigned count)
+{
+    if (SeamWrite(OutputFile, data, count) != long(count)) {
+        ShowEngineError(SeamText(TEXT_WRITE_FAILED), EntryName);
+        AbortRun(EXTRACT_FAILED);
+    }
+}
+
+// OutputPath is EntryName with only its file-name part (after the last backslash)
+// converted from the OEM to the ANSI code page.
+void CreateOutputFile()
+{
+    memcpy(OutputPath, EntryName, sizeof OutputPath);
+    char *name = strrchr(OutputPath, '\\');
+    SeamOemToAnsi(name ? name + 1 : OutputPath);
+    OutputFile = SeamCreateFile(OutputPath);
+    if (OutputFile == NoFile) {
+        ShowEngineError(SeamText(TEXT_CANNOT_CREATE_OUTPUT), EntryName);
+        AbortRun(EXTRACT_FAILED);
+    }
+}
+
+void CopyStored()
+{
+    uint16_t slot = 0;
+    while (NextByte(&slot)) {
+        OutputBuffer[OutputCount++] = static_cast<unsigned char>(slot);
+        if (OutputCount == IoChunk)
+            FlushOutput();
+    }
+}
+
+}  // namespace
+
+uint32_t EntryCrc;
+uint32_t RemainingCompressed;
+unsigned InputCount;
+const unsigned char *InputPos;
+char OutputPath[EntryNameSize];
+
+void DecodeEntry()
+{
+    OutputCount = 0;
+    InputCount = 0;
+    EntryCrc = 0xffffffffu;
+    if (!TestOnly)
+        CreateOutputFile();
+
+    int inflateResult = -1;
+    switch (LocalHeader.method) {
+    case 0:
+        AnnounceEntry();
+        CopyStored();
+        break;
+    case 8:
+        AnnounceEntry();
+        // The result is not acted on: a damaged entry shows in the CRC comparison.
+        inflateResult = Inflate();
+        break;
+    default:
+        ShowEngineError(SeamText(TEXT_UNKNOWN_METHOD));
+        AbortRun(EXTRACT_FAILED);
+    }
+
+    if (OutputCount > 0) {
+        EntryCrc = UpdateCrc(EntryCrc, OutputBuffer, OutputCount);
+        if (!TestOnly)
+            WriteChecked(OutputBuffer, OutputCount);
+        OutputCount = 0;
+    }
+    if (!TestOnly) {
+        SeamStampDosTime(OutputFile, LocalHeader.dosDate, LocalHeader.dosTime);
+        SeamClose(OutputFile);
+        OutputFile = NoFile;
+    }
+
+    uint32_t crc = ~EntryCrc;
+    if (EntryDecodedHook)
+        EntryDecodedHook(EntryName, LocalHeader.method, crc, LocalHeader.crc, inflateResult);
+    if (crc != LocalHeader.crc && CurrentOptions->reportCrcErrors == 1) {
+        ShowEngineError(SeamText(TEXT_BAD_CRC), EntryName, (unsigned long)crc,
+                        (unsigned long)LocalHeader.crc);
+        AbortRun(EXTRACT_FAILED);
+    }
+}
+
+unsigned FillInput()
+{
+    if (RemainingCompressed == 0) {
+        InputCount = 0;
+        return 0;
+    }
+    unsigned chunk = RemainingCompressed < IoChunk ? unsigned(RemainingCompressed) : IoChunk;
+    ReadArchive(InputBuffer, chunk);
+    ReportProgress(0, chunk);
+    RemainingCompressed -= chunk;
+    InputPos = InputBuffer;
+    if (Encrypted)
+        DecryptBuffer(InputBuffer, chunk);
+    InputCount = chunk;
+    return chunk;
+}
+
+void FlushOutput()
+{
+    EntryCrc = UpdateCrc(EntryCrc, OutputBuffer, OutputCount);
+    if (!TestOnly)
+        WriteChecked(OutputBuffer, OutputCount);
+    OutputCount = 0;
+}
+
+void FlushWindow(unsigned count)
+{
+    const unsigned char *from = SlideWindow;
+    while (count > 0) {
+        unsigned room = IoChunk - OutputCount;
+        unsigned piece = count < room ? count : room;
+        memcpy(OutputBuffer + OutputCount, from, piece);
+        OutputCount += piece;
+        from += piece;
+        count -= piece;
+        if (OutputCount == IoChunk)
+            FlushOutput();
+    }
+}
+
+void ReportProgress(int forced, uint32_t bytes)
+{
+    BytesRead += bytes;
+    if (!forced && BytesRead < LastReport + 10240u)
+        return;
+    // Units of 10,240 bytes, cut to the 16 bits of the message's wParam.
+    if (SeamSendProgress(CurrentOptions->ownerWindow, (BytesRead / 10240u) & 0xffffu) != 0)
+        AbortRun(EXTRACT_CANCELLED);
+    if (DrainMessageQueue())
+        AbortRun(EXTRACT_CANCELLED);
+    LastReport = BytesRead;
+}
+
+int DrainMessageQueue()
+{
+    return SeamDrainQueue();
+}

@@ -1,0 +1,51 @@
+// The engine's one door to the rest of the program and the platform: texts by id, the
+// message box, the progress messages, the queue drain, files, the DOS-time stamp, code
+// pages and memory. seam_win32.cpp and seam_posix.cpp implement it.
+#pragma once
+
+#include <stdarg.h>
+#include <stddef.h>
+#include <stdint.h>
+
+typedef int SeamFile;
+constexpr SeamFile NoFile = -1;  // the platform's invalid file value
+
+// The assembled text of catalogue entry `id` (ANSI code page).
+const char *SeamText(unsigned id);
+// Formats into `dst` of `size` bytes (wvsprintf rules); the result is cut to fit.
+void SeamFormatV(char *dst, size_t size, const char *format, va_list args);
+// Shows `text` owned by `owner`, no caption, MB_OK | MB_ICONERROR.
+void SeamShowError(void *owner, const char *text);
+// PDM_SETNAME with the name; the reply is not used.
+void SeamSendName(void *owner, const char *name);
+// PDM_PROGRESS with wParam `steps`; returns the reply.
+intptr_t SeamSendProgress(void *owner, unsigned steps);
+// Handles every waiting message of the thread; returns CancelFlag.
+int SeamDrainQueue();
+
+// Opens for reading, denying others write access.
+SeamFile SeamOpenArchive(const char *path);
+// Creates (or truncates) for writing, normal attributes.
+SeamFile SeamCreateFile(const char *path);
+// Bytes read or written, or -1.
+long SeamRead(SeamFile file, void *buffer, unsigned count);
+long SeamWrite(SeamFile file, const void *buffer, unsigned count);
+// Moves to `offset` from origin 0 (start), 1 (current), 2 (end); the new position or -1.
+long SeamSeek(SeamFile file, long offset, int origin);
+void SeamClose(SeamFile file);
+void SeamDelete(const char *path);
+// Stamps the file's last-write time with an MS-DOS date and time taken as local time.
+void SeamStampDosTime(SeamFile file, uint16_t dosDate, uint16_t dosTime);
+
+// In-place OEM to ANSI and ANSI to OEM conversions.
+void SeamOemToAnsi(char *text);
+void SeamAnsiToOem(char *text);
+// Whole-text equality ignoring case by the user's locale (lstrcmpiA).
+int SeamEqualNoCase(const char *a, const char *b);
+
+// The heap of the run's buffers and the decoder's tables; null when exhausted.
+void *SeamAlloc(size_t size);
+void SeamFree(void *block);
+
+// When set, receives each text the engine would show in a box instead of the box.
+extern void (*EngineMessageSink)(const char *text);

@@ -1,0 +1,122 @@
+// The engine's seam on Windows: the setup's texts, message boxes without a caption, the
+// progress dialog's two messages, the queue drain with CancelFlag, the 16-bit style file
+// calls, the DOS-time stamp and the OEM/ANSI conversions of the system.
+#include "seam.h"
+
+#include <windows.h>
+#include <stdlib.h>
+
+#include "messages.h"
+#include "progress.h"
+#include "text.h"
+
+void (*EngineMessageSink)(const char *text);
+
+const char *SeamText(unsigned id)
+{
+    return LoadMessage(id);
+}
+
+void SeamFormatV(char *dst, size_t size, const char *format, va_list args)
+{
+    FormatTextV(dst, size, format, args);
+}
+
+void SeamShowError(void *owner, const char *text)
+{
+    if (EngineMessageSink) {
+        EngineMessageSink(text);
+        return;
+    }
+    MessageBoxA(static_cast<HWND>(owner), text, nullptr, MB_OK | MB_ICONERROR);
+}
+
+void SeamSendName(void *owner, const char *name)
+{
+    SendMessageA(static_cast<HWND>(owner), PDM_SETNAME, 0, reinterpret_cast<LPARAM>(name));
+}
+
+intptr_t SeamSendProgress(void *owner, unsigned steps)
+{
+    return SendMessageA(static_cast<HWND>(owner), PDM_PROGRESS, WPARAM(steps & 0xffff), 0);
+}
+
+int SeamDrainQueue()
+{
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+    return CancelFlag;
+}
+
+SeamFile SeamOpenArchive(const char *path)
+{
+    return _lopen(path, OF_READ | OF_SHARE_DENY_WRITE);
+}
+
+SeamFile SeamCreateFile(const char *path)
+{
+    return _lcreat(path, 0);
+}
+
+long SeamRead(SeamFile file, void *buffer, unsigned count)
+{
+    UINT n = _lread(file, buffer, count);
+    return n == UINT(HFILE_ERROR) ? -1 : long(n);
+}
+
+long SeamWrite(SeamFile file, const void *buffer, unsigned count)
+{
+    UINT n = _lwrite(file, static_cast<LPCCH>(buffer), count);
+    return n == UINT(HFILE_ERROR) ? -1 : long(n);
+}
+
+long SeamSeek(SeamFile file, long offset, int origin)
+{
+    LONG position = _llseek(file, offset, origin);
+    return position == LONG(HFILE_ERROR) ? -1 : long(position);
+}
+
+void SeamClose(SeamFile file)
+{
+    _lclose(file);
+}
+
+void SeamDelete(const char *path)
+{
+    DeleteFileA(path);
+}
+
+void SeamStampDosTime(SeamFile file, uint16_t dosDate, uint16_t dosTime)
+{
+    FILETIME local, utc;
+    if (DosDateTimeToFileTime(dosDate, dosTime, &local) && LocalFileTimeToFileTime(&local, &utc))
+        SetFileTime(reinterpret_cast<HANDLE>(static_cast<INT_PTR>(file)), nullptr, nullptr, &utc);
+}
+
+void SeamOemToAnsi(char *text)
+{
+    OemToCharA(text, text);
+}
+
+void SeamAnsiToOem(char *text)
+{
+    CharToOemA(text, text);
+}
+
+int SeamEqualNoCase(const char *a, const char *b)
+{
+    return lstrcmpiA(a, b) == 0;
+}
+
+void *SeamAlloc(size_t size)
+{
+    return malloc(size);
+}
+
+void SeamFree(void *block)
+{
+    free(block);
+}

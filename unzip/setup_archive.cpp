@@ -1,0 +1,23 @@
+// The setup's one use of the engine: setup.cx from the setup folder into the install
+// folder, every entry, last path components only, the engine's current password.
+#include "unzip.h"
+
+#include <string.h>
+
+#include "install_folder.h"
+#include "setup.h"
+#include "text.h"
+
+bool ExtractSetupArchive(void *owner)
+{
+    // Room for every SetupDir; a path longer than the engine's archive name buffer is
+    // refused there with text 1031 rather than cut to another file's name.
+    char path[MAX_PATH + sizeof "setup.cx"];
+    FormatText(path, sizeof path, "%ssetup.cx", SetupDir);
+    ExtractOptions options;
+    memset(&options, 0, sizeof options);
+    options.archivePath = path;
+    options.outputFolder = InstallDir;
+    options.ownerWindow = owner;
+    return ExtractArchive(&options) != 0 && options.resultCode == 0;
+}
