@@ -24,6 +24,15 @@ int RootLength(char *path)
     return 0;
 }
 
+// True for the components "." and "..", which name no entry of their own: they are kept
+// as written (some systems report the directory's own name for them).
+bool IsDotComponent(const char *component, const char *end)
+{
+    int length = static_cast<int>(end - component);
+    return (length == 1 && component[0] == '.') ||
+           (length == 2 && component[0] == '.' && component[1] == '.');
+}
+
 // The long name of the entry `pattern` names, or false when there is none.
 bool FindName(const char *pattern, WIN32_FIND_DATAA *found)
 {
@@ -67,12 +76,17 @@ int ExpandLongPath(const char *path, char *output, int capacity)
         *separator = saved;
         if (!exists)
             return 0;
-        int nameLength = lstrlenA(found.cFileName);
+        const char *name = found.cFileName;
+        int nameLength = lstrlenA(name);
+        if (IsDotComponent(component, separator)) {
+            name = component;
+            nameLength = static_cast<int>(separator - component);
+        }
         if (length + nameLength > capacity)
             return 0;
         // Room for the backslash after a name that just fits: capacity + 2 bytes.
         for (int i = 0; i < nameLength; i++)
-            output[length++] = found.cFileName[i];
+            output[length++] = name[i];
         output[length++] = '\\';
         output[length] = '\0';
         component = separator + 1;
@@ -82,8 +96,12 @@ int ExpandLongPath(const char *path, char *output, int capacity)
     if (*FindCharOrEnd(component, '*') == '\0' && *FindCharOrEnd(component, '?') == '\0') {
         if (!FindName(input, &found))
             return 0;
-        // "X:\dir\." finds "."; the result then ends with the directory's backslash.
-        last = lstrcmpA(found.cFileName, ".") == 0 ? "" : found.cFileName;
+        // "X:\dir\." ends with the directory's backslash; ".." stays as written.
+        char *end = component + lstrlenA(component);
+        if (IsDotComponent(component, end))
+            last = end - component == 1 ? "" : component;
+        else
+            last = lstrcmpA(found.cFileName, ".") == 0 ? "" : found.cFileName;
     }
     int lastLength = lstrlenA(last);
     if (length + lastLength > capacity)

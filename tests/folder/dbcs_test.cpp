@@ -1,0 +1,121 @@
+// The double-byte cases under code page 932 (the test runs with a Japanese locale): the
+// trail byte of "\x95\x5c" is 0x5C, the backslash, and must never be taken for one.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "default_folder.h"
+#include "paths.h"
+#include "scenario.h"
+#include "scratch_registry.h"
+
+namespace {
+
+// "表" in code page 932: lead byte 0x95, trail byte 0x5C.
+#define KANJI "\x95\x5c"
+
+int Offset(const char *text, const char *position)
+{
+    return position == nullptr ? -1 : static_cast<int>(position - text);
+}
+
+TEST(DoubleByte, TheCodePageIsDoubleByte)
+{
+    ASSERT_EQ(GetACP(), 932u) << "the test needs the ja_JP locale (LOCPATH, LC_ALL)";
+    ASSERT_TRUE(IsDBCSLeadByte(0x95));
+}
+
+TEST(DoubleByte, ScansNeverSplitACharacter)
+{
+    ASSERT_EQ(GetACP(), 932u);
+    char path[] = "C:\\" KANJI;
+    EXPECT_EQ(Offset(path, FindLastSeparator(path)), 2);
+    EXPECT_EQ(Offset(path, LastCharacter(path)), 3);
+    char next[] = KANJI "\\x";
+    EXPECT_EQ(Offset(next, FindNextSeparator(next)), 2);
+    char wanted[] = KANJI "A\\";
+    EXPECT_EQ(Offset(wanted, FindCharOrEnd(wanted, 0x5C)), 3);
+    EXPECT_EQ(Offset(wanted, FindLastChar(wanted, 0x5C)), 3);
+    char only[] = KANJI;
+    EXPECT_EQ(FindLastSeparator(only), nullptr);
+    EXPECT_EQ(FindLastChar(only, 0x5C), nullptr);
+
+    char appended[16] = "C:\\" KANJI;
+    AppendBackslash(appended);
+    EXPECT_STREQ(appended, "C:\\" KANJI "\\");
+    AppendBackslash(appended);
+    EXPECT_STREQ(appended, "C:\\" KANJI "\\");
+}
+
+class DoubleBytePaths : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(GetACP(), 932u);
+        base_ = scenario::FreshFolder("folder-dbcs-" + std::to_string(GetCurrentProcessId()));
+    }
+    void TearDown() override { scenario::DeleteTree(base_); }
+    std::string base_;
+};
+
+TEST_F(DoubleBytePaths, FolderTreeAndLongNames)
+{
+    std::string nested = base_ + KANJI "\\sub";
+    char path[MAX_PATH];
+    strcpy(path, nested.c_str());
+    EXPECT_EQ(CreateFolderTree(path), 0);
+    EXPECT_EQ(std::string(path), nested);
+    DWORD attributes = GetFileAttributesA(nested.c_str());
+    EXPECT_TRUE(attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY));
+    // Nothing was made of the lead byte alone: the base holds the one new folder.
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((base_ + "*").c_str(), &found);
+    ASSERT_NE(search, INVALID_HANDLE_VALUE);
+    std::string names;
+    do
+        if (strcmp(found.cFileName, ".") != 0 && strcmp(found.cFileName, "..") != 0)
+            names += std::string("[") + found.cFileName + "]";
+    while (FindNextFileA(search, &found));
+    FindClose(search);
+    EXPECT_EQ(names, "[" KANJI "]");
+
+    char output[264];
+    EXPECT_EQ(ExpandLongPath(nested.c_str(), output, 261), static_cast<int>(nested.size()));
+    EXPECT_EQ(std::string(output), nested);
+    std::string file = base_ + KANJI "\\" KANJI ".txt";
+    CloseHandle(CreateFileA(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
+    EXPECT_EQ(ExpandLongPath(file.c_str(), output, 261), static_cast<int>(file.size()));
+    EXPECT_EQ(std::string(output), file);
+    EXPECT_TRUE(Has16BitProgram((base_ + KANJI).c_str()) == false);
+}
+
+TEST_F(DoubleBytePaths, OpenCommandInADoubleByteFolder)
+{
+    std::string folder = base_ + KANJI;
+    CreateDirectoryA(folder.c_str(), nullptr);
+    ASSERT_NE(GetFileAttributesA(folder.c_str()), INVALID_FILE_ATTRIBUTES);
+    ScratchRegistry roots;
+    HKEY command;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CLASSES_ROOT, "Corvex\\shell\\open\\command", 0, nullptr, 0,
+                              KEY_ALL_ACCESS, nullptr, &command, nullptr), ERROR_SUCCESS);
+    // The trail byte 0x5C after the folder's name is no separator, and the blank test
+    // does not split a character either.
+    std::string text = "\"" + folder + "\\CORVEX32.EXE\" \"%1\"";
+    RegSetValueExA(command, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE *>(text.c_str()),
+                   static_cast<DWORD>(text.size() + 1));
+    RegCloseKey(command);
+    ComputeDefaultFolder();
+    EXPECT_EQ(std::string(DefaultFolder), folder);
+
+    // A program named with the character itself is not a "corvex" program.
+    text = folder + "\\" KANJI "corvex.exe %1";
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CLASSES_ROOT, "Corvex\\shell\\open\\command", 0, KEY_ALL_ACCESS,
+                            &command), ERROR_SUCCESS);
+    RegSetValueExA(command, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE *>(text.c_str()),
+                   static_cast<DWORD>(text.size() + 1));
+    RegCloseKey(command);
+    ComputeDefaultFolder();
+    EXPECT_EQ(std::string(DefaultFolder), "C:\\Corvex");
+}
+
+}  // namespace

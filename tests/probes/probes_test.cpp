@@ -1,0 +1,270 @@
+// The machine checks in-process: the HTML Help version rule, the registry write probe,
+// the Hotlist value, the tick-count rule of the waits, the exclusive-open wait against a
+// holder process, and CenterWindow by the numbers.
+#include <gtest/gtest.h>
+
+#include <aclapi.h>
+
+#include <string>
+
+#include "driver.h"
+#include "probes.h"
+#include "scenario.h"
+#include "scratch_registry.h"
+
+namespace {
+
+TEST(HtmlHelp, VersionRule)
+{
+    struct Case {
+        DWORD ms, ls;
+        bool accepted;
+    } const cases[] = {
+        {0x00040048, 0x1C9D0000, true},   // 4.72.7325.0
+        {0x00040048, 0x1C9D0001, true},   // 4.72.7325.1
+        {0x00040048, 0x1C9C270F, false},  // 4.72.7324.9999
+        {0x00040047, 0xFFFFFFFF, false},  // 4.71.65535.65535
+        {0x00040047, 0x06B00000, false},  // 4.71.1712.0
+        {0x00050002, 0x0E3C0000, true},   // 5.2.3644.0
+        {0x00050002, 0x00000000, true},   // 5.2.0.0: a later major version, any build
+        {0x80000000, 0x00000000, true},   // compared unsigned
+        {0x00000000, 0xFFFFFFFF, false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(HtmlHelpVersionAccepted(c.ms, c.ls), c.accepted) << std::hex << c.ms << " " << c.ls;
+}
+
+bool KeyExists(HKEY root, const char *path)
+{
+    HKEY key;
+    if (RegOpenKeyExA(root, path, 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(key);
+    return true;
+}
+
+bool ValueExists(HKEY root, const char *path, const char *name)
+{
+    HKEY key;
+    if (RegOpenKeyExA(root, path, 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return false;
+    bool exists = RegQueryValueExA(key, name, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+    RegCloseKey(key);
+    return exists;
+}
+
+TEST(RegistryProbe, CreatesAndRemovesItsKey)
+{
+    ScratchRegistry registry;
+    ScratchRegistry::Set(HKEY_CLASSES_ROOT, "CLSID", "marker", "x");
+    EXPECT_TRUE(ProbeRegistryWrite(HKEY_CLASSES_ROOT, "CLSID", AdminProbeKey));
+    EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, (std::string("CLSID\\") + AdminProbeKey).c_str()));
+    EXPECT_FALSE(LacksAdminRights());
+    EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, (std::string("CLSID\\") + AdminProbeKey).c_str()));
+}
+
+TEST(RegistryProbe, LeavesAnExistingProbeKeyAlone)
+{
+    ScratchRegistry registry;
+    std::string probe = std::string("CLSID\\") + AdminProbeKey;
+    ScratchRegistry::Set(HKEY_CLASSES_ROOT, probe.c_str(), "kept", "1");
+    EXPECT_TRUE(ProbeRegistryWrite(HKEY_CLASSES_ROOT, "CLSID", AdminProbeKey));
+    EXPECT_TRUE(KeyExists(HKEY_CLASSES_ROOT, probe.c_str()));
+    EXPECT_TRUE(ValueExists(HKEY_CLASSES_ROOT, probe.c_str(), "kept"));
+    EXPECT_FALSE(ValueExists(HKEY_CLASSES_ROOT, probe.c_str(), AdminProbeValue));
+    EXPECT_FALSE(LacksAdminRights());
+    EXPECT_TRUE(KeyExists(HKEY_CLASSES_ROOT, probe.c_str()));
+}
+
+// Denies writing to the key at root\path for everyone, keeping reading.
+void MakeReadOnly(HKEY root, const char *path)
+{
+    HKEY key;
+    ASSERT_EQ(RegOpenKeyExA(root, path, 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+    EXPLICIT_ACCESS_A access = {};
+    access.grfAccessPermissions = KEY_READ;
+    access.grfAccessMode = SET_ACCESS;
+    access.grfInheritance = NO_INHERITANCE;
+    access.Trustee.TrusteeForm = TRUSTEE_IS_NAME;
+    access.Trustee.TrusteeType = TRUSTEE_IS_WELL_KNOWN_GROUP;
+    access.Trustee.ptstrName = const_cast<char *>("EVERYONE");
+    PACL acl = nullptr;
+    ASSERT_EQ(SetEntriesInAclA(1, &access, nullptr, &acl), ERROR_SUCCESS);
+    EXPECT_EQ(SetSecurityInfo(key, SE_REGISTRY_KEY, DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
+                              nullptr, nullptr, acl, nullptr), ERROR_SUCCESS);
+    LocalFree(acl);
+    RegCloseKey(key);
+}
+
+TEST(RegistryProbe, RefusedWhereTheUserMayNotWrite)
+{
+    ScratchRegistry registry;
+    ScratchRegistry::Set(HKEY_CLASSES_ROOT, "CLSID", "marker", "x");
+    MakeReadOnly(HKEY_CLASSES_ROOT, "CLSID");
+    HKEY key;
+    ASSERT_NE(RegOpenKeyExA(HKEY_CLASSES_ROOT, "CLSID", 0, KEY_SET_VALUE, &key), ERROR_SUCCESS)
+        << "the key could still be written";
+    EXPECT_FALSE(ProbeRegistryWrite(HKEY_CLASSES_ROOT, "CLSID", AdminProbeKey));
+    EXPECT_TRUE(LacksAdminRights());
+    // Without any "CLSID" there is nothing to probe, and the setup goes on.
+    EXPECT_FALSE(ProbeRegistryWrite(HKEY_CLASSES_ROOT, "NoSuchKey", AdminProbeKey));
+}
+
+TEST(RegistryProbe, NoClassesKeyMeansNoRefusal)
+{
+    ScratchRegistry registry;
+    EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, "CLSID"));
+    EXPECT_FALSE(LacksAdminRights());
+    EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, "CLSID"));
+}
+
+TEST(Hotlist, ValueCases)
+{
+    struct Case {
+        const char *what;
+        std::string data;
+        DWORD type;
+        bool terminator;
+        LONG_PTR handle;
+    } const cases[] = {
+        {"decimal", "4242", REG_SZ, true, 4242},
+        {"digits then letters", "123abc", REG_SZ, true, 123},
+        {"no leading digits", "abc123", REG_SZ, true, 0},
+        {"leading blanks and tab", " \t 77", REG_SZ, true, 77},
+        {"sign", "+15", REG_SZ, true, 15},
+        {"empty", "", REG_SZ, true, 0},
+        {"type not tested", "99", REG_BINARY, false, 99},
+        {"31 digits of 0 and a 5", std::string(30, '0') + "5", REG_SZ, true, 5},
+        {"32 bytes without terminator", std::string(31, '0') + "6", REG_BINARY, false, 6},
+        {"longer than the buffer", std::string(40, '1'), REG_SZ, true, 0},
+    };
+    for (const Case &c : cases) {
+        ScratchRegistry registry;
+        ScratchRegistry::Set(HKEY_CURRENT_USER, HotlistKey, HotlistValue, c.data, c.type, c.terminator);
+        EXPECT_EQ(reinterpret_cast<LONG_PTR>(GetHotlistWindow()), c.handle) << c.what;
+    }
+    ScratchRegistry registry;
+    EXPECT_EQ(GetHotlistWindow(), nullptr) << "no key";
+    ScratchRegistry::Set(HKEY_CURRENT_USER, HotlistKey, "other", "12");
+    EXPECT_EQ(GetHotlistWindow(), nullptr) << "no value";
+}
+
+TEST(Waits, TimeoutAcrossTheWrapOfTheTickCount)
+{
+    struct Case {
+        DWORD start, now, timeout;
+        bool within;
+    } const cases[] = {
+        {1000, 1000, 2000, true},
+        {1000, 2999, 2000, true},
+        {1000, 3000, 2000, false},
+        {1000, 1000, 0, false},
+        {0xFFFFFC00, 0xFFFFFFFF, 2000, true},  // deadline beyond the wrap
+        {0xFFFFFC00, 0x00000100, 2000, true},  // tick count wrapped
+        {0xFFFFFC00, 0x000003D0, 2000, false},
+        {0xFFFFFFFF, 0x000007CF, 2000, false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(WithinTimeout(c.start, c.now, c.timeout), c.within) << std::hex << c.start << " " << c.now;
+}
+
+class ExclusiveWait : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        base_ = scenario::FreshFolder("probes-wait-" + std::to_string(GetCurrentProcessId()));
+        file_ = base_ + "addon.dll";
+    }
+    void TearDown() override { scenario::DeleteTree(base_); }
+    driver::Program Hold(const std::string &arguments)
+    {
+        driver::Program holder =
+            driver::Start("\"" + scenario::StandIn("fileholder") + "\" /file \"" + file_ + "\" " + arguments);
+        EXPECT_NE(driver::WaitForWindow(holder.id, "CxFileHolder", nullptr), nullptr);
+        return holder;
+    }
+    std::string base_, file_;
+};
+
+TEST_F(ExclusiveWait, SucceedsOnceTheHolderLetsGo)
+{
+    driver::Program holder = Hold("/ms 300");
+    EXPECT_TRUE(WaitForExclusiveOpen(file_.c_str(), 20000));
+    driver::WaitForExit(holder);
+    driver::Stop(holder);
+}
+
+TEST_F(ExclusiveWait, FailsWhileTheFileIsHeldOrAbsent)
+{
+    driver::Program holder = Hold("");
+    DWORD start = GetTickCount();
+    EXPECT_FALSE(WaitForExclusiveOpen(file_.c_str(), 300));
+    EXPECT_GE(GetTickCount() - start, 300u) << "gave up before the time-out";
+    EXPECT_FALSE(WaitForExclusiveOpen(file_.c_str(), 0));
+    PostMessageA(driver::TopLevelWindows(holder.id, "CxFileHolder").at(0), WM_CLOSE, 0, 0);
+    driver::WaitForExit(holder);
+    driver::Stop(holder);
+    EXPECT_TRUE(WaitForExclusiveOpen(file_.c_str(), 20000));
+    EXPECT_FALSE(WaitForExclusiveOpen((base_ + "absent.dll").c_str(), 100));
+}
+
+int delivered;
+
+LRESULT CALLBACK CountingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_APP)
+        delivered++;
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+TEST_F(ExclusiveWait, KeepsTheQueueMoving)
+{
+    // A message posted to this thread is dispatched while the wait polls.
+    delivered = 0;
+    WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = CountingProc;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = "CxWaitQueue";
+    RegisterClassA(&windowClass);
+    HWND window = CreateWindowA("CxWaitQueue", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                windowClass.hInstance, nullptr);
+    ASSERT_NE(window, nullptr);
+    PostMessageA(window, WM_APP, 0, 0);
+    EXPECT_FALSE(WaitForExclusiveOpen((base_ + "absent.dll").c_str(), 50));
+    EXPECT_EQ(delivered, 1);
+    DestroyWindow(window);
+}
+
+TEST(Center, ByTheNumbers)
+{
+    int screenWidth = GetSystemMetrics(SM_CXSCREEN), screenHeight = GetSystemMetrics(SM_CYSCREEN);
+    struct Case {
+        int width, height;
+    } const cases[] = {{200, 100}, {201, 101}, {screenWidth + 3, screenHeight + 5}, {10, 10}};
+    for (const Case &c : cases) {
+        HWND window = CreateWindowExA(0, "STATIC", "", WS_POPUP, 7, 9, c.width, c.height, nullptr,
+                                      nullptr, GetModuleHandleA(nullptr), nullptr);
+        ASSERT_NE(window, nullptr);
+        CenterWindow(window);
+        RECT frame;
+        GetWindowRect(window, &frame);
+        // Signed and truncated toward zero: 3 pixels too wide gives -1, not -2.
+        EXPECT_EQ(frame.left, (screenWidth - c.width) / 2) << c.width;
+        EXPECT_EQ(frame.top, (screenHeight - c.height) / 2) << c.height;
+        EXPECT_EQ(frame.right - frame.left, c.width);
+        EXPECT_EQ(frame.bottom - frame.top, c.height);
+        DestroyWindow(window);
+    }
+    if (screenWidth == 1024 && screenHeight == 768) {
+        HWND window = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr,
+                                      GetModuleHandleA(nullptr), nullptr);
+        CenterWindow(window);
+        RECT frame;
+        GetWindowRect(window, &frame);
+        EXPECT_EQ(frame.left, 412);
+        EXPECT_EQ(frame.top, 334);
+        DestroyWindow(window);
+    }
+}
+
+}  // namespace
