@@ -1,0 +1,32 @@
+// Message boxes of this process, answered from a thread of their own while the code
+// under test runs on the main thread: each box is read, recorded and answered in turn.
+#pragma once
+
+#include <windows.h>
+
+#include <vector>
+
+#include "driver.h"
+
+// A box as it was seen, with the window that owned it.
+struct SeenBox : driver::MessageBox {
+    HWND owner = nullptr;
+};
+
+class BoxRecorder {
+public:
+    // Answers the boxes in order with `answers`; boxes beyond the list get `otherwise`.
+    explicit BoxRecorder(std::vector<int> answers = {}, int otherwise = IDOK);
+    ~BoxRecorder();
+    // Stops answering and returns every box seen. Call it once the code under test has
+    // returned: its boxes are modal, so none is pending then.
+    std::vector<SeenBox> Finish();
+
+private:
+    static DWORD WINAPI Run(void *self);
+    std::vector<int> answers_;
+    int otherwise_;
+    HANDLE stop_;
+    HANDLE thread_;
+    std::vector<SeenBox> boxes_;
+};

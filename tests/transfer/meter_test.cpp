@@ -1,0 +1,253 @@
+// The Meter control painted into a bitmap and read back pixel by pixel: the filled part,
+// the percentage in the middle in swapped colours, the 16-bit read-back of its values,
+// and the class as registered.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "progress.h"
+#include "setup.h"
+
+namespace {
+
+constexpr int kWidth = 157;  // odd, so that every division below truncates
+constexpr int kHeight = 20;
+
+struct Image {
+    int width = 0, height = 0;
+    std::vector<COLORREF> pixels;  // RGB() values, rows top to bottom
+    COLORREF At(int x, int y) const { return pixels[y * width + x]; }
+};
+
+// A 32-bit top-down bitmap selected into a memory device context.
+class Canvas {
+public:
+    Canvas(int width, int height) : width_(width), height_(height)
+    {
+        dc_ = CreateCompatibleDC(nullptr);
+        BITMAPINFO info = {};
+        info.bmiHeader.biSize = sizeof info.bmiHeader;
+        info.bmiHeader.biWidth = width;
+        info.bmiHeader.biHeight = -height;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits_, nullptr, 0);
+        old_ = SelectObject(dc_, bitmap_);
+        // Paint a colour the meter never uses, so that a pixel it leaves alone shows.
+        HBRUSH brush = CreateSolidBrush(RGB(1, 2, 3));
+        RECT all = {0, 0, width, height};
+        FillRect(dc_, &all, brush);
+        DeleteObject(brush);
+    }
+    ~Canvas()
+    {
+        SelectObject(dc_, old_);
+        DeleteObject(bitmap_);
+        DeleteDC(dc_);
+    }
+    HDC dc() const { return dc_; }
+    Image Read() const
+    {
+        GdiFlush();
+        Image image;
+        image.width = width_;
+        image.height = height_;
+        const DWORD *bits = static_cast<const DWORD *>(bits_);
+        for (int i = 0; i < width_ * height_; i++)
+            image.pixels.push_back(RGB(bits[i] >> 16 & 0xFF, bits[i] >> 8 & 0xFF, bits[i] & 0xFF));
+        return image;
+    }
+
+private:
+    int width_, height_;
+    HDC dc_;
+    HBITMAP bitmap_;
+    HGDIOBJ old_;
+    void *bits_ = nullptr;
+};
+
+// The text as the meter should draw it, over the whole area in one pair of colours,
+// with the device context's default font, its top centre at the middle.
+Image TextAlone(const std::string &text, COLORREF ink, COLORREF paper)
+{
+    Canvas canvas(kWidth, kHeight);
+    HDC dc = canvas.dc();
+    SIZE x = {0, 0};
+    GetTextExtentPoint32A(dc, "X", 1, &x);
+    SetTextAlign(dc, TA_CENTER);
+    SetTextColor(dc, ink);
+    SetBkColor(dc, paper);
+    RECT all = {0, 0, kWidth, kHeight};
+    ExtTextOutA(dc, kWidth / 2, (kHeight - x.cy) / 2, ETO_OPAQUE, &all, text.c_str(),
+                int(text.size()), nullptr);
+    return canvas.Read();
+}
+
+
+class Meter : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        SetupInstance = GetModuleHandleA(nullptr);
+        RegisterMeterClass(SetupInstance);
+    }
+
+    void TearDown() override
+    {
+        if (meter_ != nullptr)
+            DestroyWindow(meter_);
+    }
+
+    // A hidden meter whose client area is kWidth x kHeight.
+    HWND NewMeter()
+    {
+        meter_ = CreateWindowExA(0, "meter", "", WS_POPUP, 0, 0, kWidth, kHeight, nullptr,
+                                 nullptr, SetupInstance, nullptr);
+        return meter_;
+    }
+
+    Image Paint()
+    {
+        Canvas canvas(kWidth, kHeight);
+        PaintMeter(meter_, canvas.dc());
+        return canvas.Read();
+    }
+
+    HWND meter_ = nullptr;
+};
+
+COLORREF Highlight() { return GetSysColor(COLOR_HIGHLIGHT); }
+COLORREF HighlightText() { return GetSysColor(COLOR_HIGHLIGHTTEXT); }
+
+// The meter as it must look: left of `filled` the text in highlight-text colour on the
+// highlight colour, right of it the same text with the colours swapped.
+void ExpectPainted(const Image &image, const std::string &text, int filled)
+{
+    Image onBar = TextAlone(text, HighlightText(), Highlight());
+    Image offBar = TextAlone(text, Highlight(), HighlightText());
+    int wrong = 0;
+    for (int y = 0; y < kHeight; y++)
+        for (int x = 0; x < kWidth; x++) {
+            COLORREF expected = x < filled ? onBar.At(x, y) : offBar.At(x, y);
+            if (image.At(x, y) != expected && wrong++ < 5)
+                ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << std::hex
+                              << image.At(x, y) << ", expected " << expected;
+        }
+    EXPECT_EQ(0, wrong) << "pixels that differ for \"" << text << "\" filled to " << filled;
+}
+
+struct PaintCase {
+    const char *name;
+    bool set;             // false: a new meter, never set
+    WPARAM range, position;
+    const char *text;
+    int filled;           // width of the filled part in pixels
+};
+
+void PrintTo(const PaintCase &c, std::ostream *out) { *out << c.name; }
+
+class MeterPaint : public Meter, public testing::WithParamInterface<PaintCase> {};
+
+TEST_P(MeterPaint, FillsAndLabelsTheBar)
+{
+    const PaintCase &c = GetParam();
+    ASSERT_NE(nullptr, NewMeter());
+    if (c.set) {
+        SendMessageA(meter_, MTR_SETRANGE, c.range, 0);
+        SendMessageA(meter_, MTR_SETPOS, c.position, 0);
+    }
+    Image image = Paint();
+    ExpectPainted(image, c.text, c.filled);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MeterPaint,
+    testing::Values(
+        PaintCase{"NewMeterShowsHalf", false, 0, 0, "50%", kWidth / 2},
+        PaintCase{"RangeZeroShowsNothingFilled", true, 0, 40, "0%", 0},
+        PaintCase{"AThird", true, 300, 100, "33%", kWidth / 3},
+        PaintCase{"Empty", true, 300, 0, "0%", 0},
+        PaintCase{"Full", true, 300, 300, "100%", kWidth},
+        PaintCase{"OverfilledShowsMoreThanAHundred", true, 300, 450, "150%", kWidth},
+        PaintCase{"RangeReadModulo65536", true, 70000, 2232, "50%", kWidth / 2},  // 4,464
+        PaintCase{"PositionReadModulo65536", true, 100, 65536 + 25, "25%", kWidth / 4}),
+    [](const testing::TestParamInfo<PaintCase> &info) { return std::string(info.param.name); });
+
+TEST_F(Meter, TextStandsInTheMiddleAndChangesColourAtTheEdge)
+{
+    // At 50% the edge runs through the text: part of it is drawn in each colour.
+    ASSERT_NE(nullptr, NewMeter());
+    Image image = Paint();
+    int filled = kWidth / 2;
+    int left = kWidth, right = -1, top = kHeight, inkOnBar = 0, inkOffBar = 0;
+    for (int y = 0; y < kHeight; y++)
+        for (int x = 0; x < kWidth; x++) {
+            COLORREF background = x < filled ? Highlight() : HighlightText();
+            COLORREF pixel = image.At(x, y);
+            if (pixel == background)
+                continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            // Glyph edges may be blended; the ink itself is the other colour.
+            if (pixel == (x < filled ? HighlightText() : Highlight()))
+                (x < filled ? inkOnBar : inkOffBar)++;
+        }
+    EXPECT_GT(inkOnBar, 0);
+    EXPECT_GT(inkOffBar, 0);
+    ASSERT_LE(left, right);
+    EXPECT_NEAR(kWidth / 2.0, (left + right + 1) / 2.0, 2.0) << "text is not centred";
+    SIZE x = {0, 0};
+    Canvas canvas(1, 1);
+    GetTextExtentPoint32A(canvas.dc(), "X", 1, &x);
+    EXPECT_GE(top, (kHeight - x.cy) / 2);
+}
+
+TEST_F(Meter, WindowPaintsWhatItsPaintingDraws)
+{
+    // The real WM_PAINT of a visible meter, read back from the window.
+    meter_ = CreateWindowExA(WS_EX_TOPMOST, MeterClassName, "", WS_POPUP | WS_VISIBLE, 40, 40,
+                             kWidth, kHeight, nullptr, nullptr, SetupInstance, nullptr);
+    ASSERT_NE(nullptr, meter_);
+    SendMessageA(meter_, MTR_SETRANGE, 300, 0);
+    SendMessageA(meter_, MTR_SETPOS, 100, 0);  // repaints before the send returns
+
+    Canvas canvas(kWidth, kHeight);
+    HDC window = GetDC(meter_);
+    BitBlt(canvas.dc(), 0, 0, kWidth, kHeight, window, 0, 0, SRCCOPY);
+    ReleaseDC(meter_, window);
+    ExpectPainted(canvas.Read(), "33%", kWidth / 3);
+}
+
+TEST_F(Meter, KeepsThirtyTwoBitsAndAnswersTheirLowHalf)
+{
+    ASSERT_NE(nullptr, NewMeter());
+    EXPECT_EQ(100, SendMessageA(meter_, MTR_GETRANGE, 0, 0));  // set by WM_CREATE
+    EXPECT_EQ(50, SendMessageA(meter_, MTR_GETPOS, 0, 0));
+
+    EXPECT_EQ(0, SendMessageA(meter_, MTR_SETRANGE, 70000, 0));
+    EXPECT_EQ(0, SendMessageA(meter_, MTR_SETPOS, 0x12345, 0));
+    EXPECT_EQ(4464, SendMessageA(meter_, MTR_GETRANGE, 0, 0));
+    EXPECT_EQ(0x2345, SendMessageA(meter_, MTR_GETPOS, 0, 0));
+    EXPECT_EQ(70000, GetWindowLongA(meter_, MeterRangeOffset));
+    EXPECT_EQ(0x12345, GetWindowLongA(meter_, MeterPositionOffset));
+    EXPECT_EQ(DLGC_STATIC, SendMessageA(meter_, WM_GETDLGCODE, 0, 0));
+}
+
+TEST_F(Meter, ClassIsRegisteredAsTheDialogNamesIt)
+{
+    WNDCLASSEXA meterClass = {};
+    meterClass.cbSize = sizeof meterClass;
+    ASSERT_TRUE(GetClassInfoExA(SetupInstance, "METER", &meterClass));  // any case
+    EXPECT_EQ(UINT(CS_HREDRAW | CS_VREDRAW), meterClass.style);
+    EXPECT_EQ(0, meterClass.cbClsExtra);
+    EXPECT_EQ(8, meterClass.cbWndExtra);
+    EXPECT_EQ(nullptr, meterClass.hbrBackground);
+    EXPECT_EQ(nullptr, meterClass.hIcon);
+    EXPECT_EQ(LoadCursorA(nullptr, IDC_ARROW), meterClass.hCursor);
+    EXPECT_EQ(&MeterWndProc, reinterpret_cast<decltype(&MeterWndProc)>(meterClass.lpfnWndProc));
+}
+
+}  // namespace

@@ -1,0 +1,212 @@
+// Dialog 300 in this process: its layout from the resources, its answers to the engine's
+// two messages, and the cancel confirmation answered from outside the dialog's thread.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "boxes.h"
+#include "catalogue.h"
+#include "manifest.h"
+#include "progress.h"
+#include "setup.h"
+
+namespace {
+
+class ProgressDialogTest : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        SetupInstance = GetModuleHandleA(nullptr);
+        LoadStringA(SetupInstance, 1021, SetupCaption, sizeof SetupCaption);
+        RegisterMeterClass(SetupInstance);
+    }
+
+    void SetUp() override
+    {
+        CancelFlag = 0;
+        ExtractSteps = 0;
+        CopiedBytes = 0;
+        ProgressDialog = CreateDialogA(SetupInstance, MAKEINTRESOURCEA(IDD_PROGRESS), nullptr,
+                                       ProgressDialogProc);
+        ASSERT_NE(nullptr, ProgressDialog);
+    }
+
+    void TearDown() override
+    {
+        DestroyWindow(ProgressDialog);
+        CancelFlag = 0;
+        CopiedBytes = 0;
+    }
+
+    HWND Cancel() const { return GetDlgItem(ProgressDialog, IDCANCEL); }
+
+    // A click on Cancel as the button sends it; the box it asks is answered by `answer`.
+    SeenBox ClickCancel(int answer, WPARAM wParam = MAKEWPARAM(IDCANCEL, BN_CLICKED))
+    {
+        BoxRecorder boxes({answer});
+        SendMessageA(ProgressDialog, WM_COMMAND, wParam, reinterpret_cast<LPARAM>(Cancel()));
+        std::vector<SeenBox> seen = boxes.Finish();
+        EXPECT_LE(seen.size(), 1u);
+        return seen.empty() ? SeenBox() : seen[0];
+    }
+
+    static void ExpectConfirmation(const driver::MessageBox &box)
+    {
+        ASSERT_NE(nullptr, box.window) << "no confirmation was asked";
+        EXPECT_EQ("Corvex Setup", box.caption);
+        EXPECT_EQ(CatalogueText(1005), box.text);
+        EXPECT_EQ(UINT(MB_ICONQUESTION), box.icon);
+        EXPECT_EQ((std::vector<int>{IDYES, IDNO}), box.buttons);
+    }
+};
+
+TEST_F(ProgressDialogTest, IsBuiltAsItsTemplateSays)
+{
+    EXPECT_FALSE(IsWindowVisible(ProgressDialog));  // shown by the work phase
+    char caption[64];
+    GetWindowTextA(ProgressDialog, caption, sizeof caption);
+    EXPECT_STREQ("Corvex Setup", caption);
+
+    LONG style = GetWindowLongA(ProgressDialog, GWL_STYLE);
+    EXPECT_EQ(LONG(WS_POPUP | WS_CAPTION | WS_SYSMENU), style & (WS_POPUP | WS_CAPTION | WS_SYSMENU));
+    EXPECT_TRUE(GetWindowLongA(ProgressDialog, GWL_EXSTYLE) & WS_EX_DLGMODALFRAME);
+
+    // Centred on the primary screen.
+    RECT frame;
+    GetWindowRect(ProgressDialog, &frame);
+    EXPECT_NEAR(GetSystemMetrics(SM_CXSCREEN) / 2, (frame.left + frame.right) / 2, 1);
+    EXPECT_NEAR(GetSystemMetrics(SM_CYSCREEN) / 2, (frame.top + frame.bottom) / 2, 1);
+    RECT size = {0, 0, 188, 70};
+    MapDialogRect(ProgressDialog, &size);
+    RECT client;
+    GetClientRect(ProgressDialog, &client);
+    EXPECT_EQ(size.right, client.right);
+    EXPECT_EQ(size.bottom, client.bottom);
+
+    struct Control {
+        int id;
+        const char *className;
+        const char *text;
+        RECT units;  // x, y, width, height in dialog units
+        LONG style;  // style bits it must have
+    } const controls[] = {
+        {103, "Static", "Installiere", {0, 6, 188, 8}, SS_CENTER},
+        {104, "Static", "", {0, 18, 188, 8}, SS_CENTER},
+        {100, "Meter", "", {16, 30, 156, 12}, 0},
+        {IDCANCEL, "Button", "&Abbrechen", {69, 48, 50, 16}, BS_DEFPUSHBUTTON | WS_TABSTOP},
+    };
+    // The meter has a border (the dialog manager may turn WS_BORDER into a 3-D edge).
+    HWND meter = GetDlgItem(ProgressDialog, IDC_PROGRESS_METER);
+    RECT meterFrame, meterClient;
+    GetWindowRect(meter, &meterFrame);
+    GetClientRect(meter, &meterClient);
+    EXPECT_LT(meterClient.right, meterFrame.right - meterFrame.left);
+    EXPECT_LT(meterClient.bottom, meterFrame.bottom - meterFrame.top);
+
+    HWND previous = nullptr;
+    for (const Control &c : controls) {
+        SCOPED_TRACE(c.id);
+        HWND control = GetDlgItem(ProgressDialog, c.id);
+        ASSERT_NE(nullptr, control);
+        // In the template's order.
+        EXPECT_EQ(previous == nullptr ? GetWindow(ProgressDialog, GW_CHILD) : GetWindow(previous, GW_HWNDNEXT), control);
+        previous = control;
+        char className[32];
+        GetClassNameA(control, className, sizeof className);
+        EXPECT_EQ(0, lstrcmpiA(c.className, className)) << className;
+        char text[64];
+        GetWindowTextA(control, text, sizeof text);
+        EXPECT_STREQ(c.text, text);
+        EXPECT_EQ(c.style | WS_VISIBLE, GetWindowLongA(control, GWL_STYLE) & (c.style | WS_VISIBLE));
+        // Place and size are converted one by one, as the dialog manager does.
+        RECT expected = c.units;
+        MapDialogRect(ProgressDialog, &expected);
+        RECT actual;
+        GetWindowRect(control, &actual);
+        MapWindowPoints(nullptr, ProgressDialog, reinterpret_cast<POINT *>(&actual), 2);
+        EXPECT_EQ(expected.left, actual.left);
+        EXPECT_EQ(expected.top, actual.top);
+        EXPECT_EQ(expected.right, actual.right - actual.left);
+        EXPECT_EQ(expected.bottom, actual.bottom - actual.top);
+    }
+}
+
+TEST_F(ProgressDialogTest, ShowingClearsTheNameAndEnablesCancel)
+{
+    SetDlgItemTextA(ProgressDialog, IDC_PROGRESS_NAME, "OLD.TXT");
+    EnableWindow(Cancel(), FALSE);
+    ShowWindow(ProgressDialog, SW_SHOW);
+    char name[32] = "?";
+    GetDlgItemTextA(ProgressDialog, IDC_PROGRESS_NAME, name, sizeof name);
+    EXPECT_STREQ("", name);
+    EXPECT_TRUE(IsWindowEnabled(Cancel()));
+
+    // Hiding changes nothing.
+    SetDlgItemTextA(ProgressDialog, IDC_PROGRESS_NAME, "KEPT.TXT");
+    ShowWindow(ProgressDialog, SW_HIDE);
+    GetDlgItemTextA(ProgressDialog, IDC_PROGRESS_NAME, name, sizeof name);
+    EXPECT_STREQ("KEPT.TXT", name);
+}
+
+TEST_F(ProgressDialogTest, SetNameShowsTheEntry)
+{
+    EXPECT_EQ(TRUE, SendMessageA(ProgressDialog, PDM_SETNAME, 0, reinterpret_cast<LPARAM>("CXDATA.BIN")));
+    char name[32] = "";
+    GetDlgItemTextA(ProgressDialog, IDC_PROGRESS_NAME, name, sizeof name);
+    EXPECT_STREQ("CXDATA.BIN", name);
+}
+
+TEST_F(ProgressDialogTest, ProgressAddsTheCopiedBytesAndRepliesCancelFlag)
+{
+    struct Case {
+        WPARAM steps;
+        DWORD copied;
+        int cancel;
+        LRESULT position;
+    } const cases[] = {
+        {12, 25000, 0, 14},    // 25,000 / 10,240 = 2
+        {0, 0, 0, 0},
+        {7, 10239, 1, 7},      // just short of a unit; the reply carries CancelFlag
+        {300, 10240 * 5, 0, 305},
+    };
+    HWND meter = GetDlgItem(ProgressDialog, IDC_PROGRESS_METER);
+    SendMessageA(meter, MTR_SETRANGE, 1000, 0);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.steps);
+        CopiedBytes = c.copied;
+        CancelFlag = c.cancel;
+        EXPECT_EQ(c.cancel, SendMessageA(ProgressDialog, PDM_PROGRESS, c.steps, 0));
+        EXPECT_EQ(c.position, SendMessageA(meter, MTR_GETPOS, 0, 0));
+        EXPECT_EQ(c.steps, ExtractSteps);
+    }
+}
+
+TEST_F(ProgressDialogTest, NoKeepsGoingAndAsksAgainYesCancels)
+{
+    ShowWindow(ProgressDialog, SW_SHOW);
+    SeenBox box = ClickCancel(IDNO);
+    ExpectConfirmation(box);
+    EXPECT_EQ(ProgressDialog, box.owner);
+    EXPECT_TRUE(IsWindowEnabled(Cancel()));
+    EXPECT_EQ(0, CancelFlag);
+
+    box = ClickCancel(IDYES);
+    ExpectConfirmation(box);
+    EXPECT_FALSE(IsWindowEnabled(Cancel()));
+    EXPECT_EQ(1, CancelFlag);
+    EXPECT_EQ(1, SendMessageA(ProgressDialog, PDM_PROGRESS, 3, 0));
+}
+
+TEST_F(ProgressDialogTest, OnlyAPlainOkOrCancelCommandAsks)
+{
+    ShowWindow(ProgressDialog, SW_SHOW);
+    // A notification code in the high half is no click.
+    EXPECT_EQ(nullptr, ClickCancel(IDYES, MAKEWPARAM(IDCANCEL, BN_SETFOCUS)).window);
+    EXPECT_EQ(nullptr, ClickCancel(IDYES, MAKEWPARAM(103, BN_CLICKED)).window);
+    EXPECT_EQ(0, CancelFlag);
+    // OK (Enter on a default button, in a dialog manager's hands) asks as Cancel does.
+    ExpectConfirmation(ClickCancel(IDNO, MAKEWPARAM(IDOK, BN_CLICKED)));
+    EXPECT_EQ(0, CancelFlag);
+}
+
+}  // namespace

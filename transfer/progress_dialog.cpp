@@ -1,0 +1,79 @@
+// The procedure of the progress dialog 300: it shows the entry being worked on, moves the
+// meter for the engine, and sets CancelFlag once the user confirmed Cancel.
+#include "progress.h"
+
+#include "manifest.h"
+#include "messages.h"
+#include "probes.h"
+#include "setup.h"
+#include "textids.h"
+
+namespace {
+
+BOOL OnInitDialog(HWND dialog)
+{
+    SetWindowTextA(dialog, SetupCaption);
+    CenterWindow(dialog);
+    return TRUE;
+}
+
+// Every showing starts with an enabled Cancel button and no file name.
+void OnShowWindow(HWND dialog, BOOL shown)
+{
+    if (!shown)
+        return;
+    EnableWindow(GetDlgItem(dialog, IDCANCEL), TRUE);
+    SetDlgItemTextA(dialog, IDC_PROGRESS_NAME, "");
+}
+
+// Runs inside a drain of the engine or the copy; they read CancelFlag after it. No
+// changes nothing, and the question comes again at the next click.
+void OnCancel(HWND dialog)
+{
+    if (ShowMessage(dialog, TEXT_CONFIRM_CANCEL, MB_ICONQUESTION | MB_YESNO) != IDYES)
+        return;
+    EnableWindow(GetDlgItem(dialog, IDCANCEL), FALSE);
+    CancelFlag = 1;
+}
+
+// The engine's progress plus what the copy has done, in units of 10,240 bytes.
+void OnProgress(WPARAM steps)
+{
+    SendDlgItemMessageA(ProgressDialog, IDC_PROGRESS_METER, MTR_SETPOS,
+                        steps + CopiedBytes / MeterUnitBytes, 0);
+    ExtractSteps = static_cast<DWORD>(steps);
+}
+
+// A dialog procedure's return value is only "handled or not"; the reply to a private
+// message is what DWLP_MSGRESULT holds.
+INT_PTR Reply(HWND dialog, LRESULT result)
+{
+    SetWindowLongPtrA(dialog, DWLP_MSGRESULT, result);
+    return TRUE;
+}
+
+}  // namespace
+
+INT_PTR CALLBACK ProgressDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_INITDIALOG:
+        return OnInitDialog(dialog);
+    case WM_SHOWWINDOW:
+        OnShowWindow(dialog, static_cast<BOOL>(wParam));
+        return FALSE;
+    case WM_COMMAND:
+        // The whole wParam: a notification other than 0 in its high half is no click.
+        if (wParam == IDOK || wParam == IDCANCEL)
+            OnCancel(dialog);
+        return TRUE;
+    case PDM_SETNAME:
+        SetDlgItemTextA(ProgressDialog, IDC_PROGRESS_NAME, reinterpret_cast<const char *>(lParam));
+        return Reply(dialog, TRUE);
+    case PDM_PROGRESS:
+        OnProgress(wParam);
+        return Reply(dialog, CancelFlag);
+    default:
+        return FALSE;
+    }
+}
