@@ -1,0 +1,274 @@
+// Inflate on hand-assembled bit streams (exact result codes for every kind of bad data)
+// and on zlib's output (round trips across the window's end, cut streams).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "harness.h"
+#include "seam_posix.h"
+#include "zipwriter.h"
+
+namespace {
+
+void FixedLiteral(BitWriter &w, int symbol)
+{
+    if (symbol < 144)
+        w.Code(0x30 + symbol, 8);
+    else if (symbol < 256)
+        w.Code(0x190 + symbol - 144, 9);
+    else if (symbol < 280)
+        w.Code(symbol - 256, 7);
+    else
+        w.Code(0xc0 + symbol - 280, 8);
+}
+
+void FixedHeader(BitWriter &w, bool final)
+{
+    w.Bits(final ? 1 : 0, 1);
+    w.Bits(1, 2);
+}
+
+// Code-length code with 16 four-bit codes: lengths 0..12 and the three repeat symbols.
+std::vector<int> StandardCodeLengthCode()
+{
+    std::vector<int> cl(19, 0);
+    for (int s = 0; s <= 12; s++)
+        cl[s] = 4;
+    cl[16] = cl[17] = cl[18] = 4;
+    return cl;
+}
+
+// Writes the symbols with the canonical codes of `lengths`.
+void Symbols(BitWriter &w, const std::vector<int> &lengths, const std::vector<int> &symbols)
+{
+    std::vector<uint32_t> codes = CanonicalCodes(lengths);
+    for (int s : symbols)
+        w.Code(codes[s], lengths[s]);
+}
+
+// A dynamic block over 258 literal/length and `nd` distance symbols with the given
+// lengths (unset ones 0), lengths written plainly, then `data` symbols.
+std::string SmallDynamic(const std::vector<std::pair<int, int>> &lit, std::vector<int> dist,
+                         const std::vector<int> &data, const std::vector<int> &distData = {})
+{
+    std::vector<int> litLengths(258, 0);
+    for (auto &p : lit)
+        litLengths[p.first] = p.second;
+    std::vector<int> all = litLengths;
+    all.insert(all.end(), dist.begin(), dist.end());
+    BitWriter w;
+    DynamicHeader(w, true, 1, int(dist.size()) - 1, StandardCodeLengthCode(), PlainLengths(all));
+    std::vector<uint32_t> litCodes = CanonicalCodes(litLengths);
+    std::vector<uint32_t> distCodes = CanonicalCodes(dist);
+    size_t nextDistance = 0;
+    for (int s : data) {
+        w.Code(litCodes[s], litLengths[s]);
+        if (s > 256 && nextDistance < distData.size()) {
+            int d = distData[nextDistance++];
+            // A one-bit pattern outside the code is written as its raw bit.
+            if (d < 0)
+                w.Bits(1, 1);
+            else
+                w.Code(distCodes[d], dist[d]);
+        }
+    }
+    return w.Bytes();
+}
+
+struct StreamCase {
+    const char *what;
+    std::string stream;
+    int result;
+    std::string output;  // checked when result is 0
+};
+
+std::vector<StreamCase> HandMadeCases()
+{
+    std::vector<StreamCase> cases;
+    BitWriter w;
+
+    w = BitWriter();
+    w.Bits(1, 1), w.Bits(0, 2), w.AlignToByte(), w.Bits(0, 16), w.Bits(0xffff, 16);
+    cases.push_back({"stored block of length 0", w.Bytes(), 0, ""});
+
+    w = BitWriter();
+    w.Bits(1, 1), w.Bits(0, 2), w.AlignToByte(), w.Bits(2, 16), w.Bits(0xfffe, 16);
+    cases.push_back({"stored block whose NLEN is not LEN's complement", w.Bytes() + "ab", 1, ""});
+
+    w = BitWriter();
+    FixedHeader(w, false), FixedLiteral(w, 'a'), FixedLiteral(w, 256);
+    w.Bits(1, 1), w.Bits(0, 2), w.AlignToByte(), w.Bits(2, 16), w.Bits(0xfffd, 16);
+    w.Bits('b', 8), w.Bits('c', 8);
+    cases.push_back({"stored block after a fixed block ending inside a byte", w.Bytes(), 0, "abc"});
+
+    w = BitWriter();
+    w.Bits(1, 1), w.Bits(3, 2);
+    cases.push_back({"block type 3", w.Bytes(), 2, ""});
+
+    w = BitWriter();
+    FixedHeader(w, true), FixedLiteral(w, 'x'), FixedLiteral(w, 0xe9), FixedLiteral(w, 256);
+    cases.push_back({"fixed block of literals", w.Bytes(), 0, "x\xe9"});
+
+    for (int code : {286, 287}) {
+        w = BitWriter();
+        FixedHeader(w, true), FixedLiteral(w, 'x'), FixedLiteral(w, code), w.Bits(0, 5);
+        cases.push_back({"fixed length code 286 or 287", w.Bytes(), 1, ""});
+    }
+    for (int code : {30, 31}) {
+        w = BitWriter();
+        FixedHeader(w, true), FixedLiteral(w, 'x'), FixedLiteral(w, 257), w.Code(code, 5);
+        cases.push_back({"fixed distance code 30 or 31", w.Bytes(), 1, ""});
+    }
+
+    w = BitWriter();
+    FixedHeader(w, true), FixedLiteral(w, 'x'), FixedLiteral(w, 285), w.Code(0, 5);
+    FixedLiteral(w, 256);
+    cases.push_back({"length 258 at distance 1", w.Bytes(), 0, std::string(259, 'x')});
+
+    w = BitWriter();
+    FixedHeader(w, true), FixedLiteral(w, 258), w.Code(1, 5), FixedLiteral(w, 256);
+    cases.push_back({"distance before the entry's first byte copies the window's zeros",
+                     w.Bytes(), 0, std::string(4, '\0')});
+
+    {
+        // HLIT 29 and HDIST 29: 226 eight-bit and 60 nine-bit literal/length codes, 2
+        // four-bit and 28 five-bit distance codes; both complete.
+        std::vector<int> lit(286), dist(30);
+        for (int s = 0; s < 286; s++)
+            lit[s] = s < 226 ? 8 : 9;
+        for (int s = 0; s < 30; s++)
+            dist[s] = s < 2 ? 4 : 5;
+        std::vector<int> all = lit;
+        all.insert(all.end(), dist.begin(), dist.end());
+        w = BitWriter();
+        DynamicHeader(w, true, 29, 29, StandardCodeLengthCode(), PlainLengths(all));
+        Symbols(w, lit, {'A', 'B', 256});
+        cases.push_back({"HLIT 29 and HDIST 29", w.Bytes(), 0, "AB"});
+    }
+
+    w = BitWriter();
+    w.Bits(1, 1), w.Bits(2, 2), w.Bits(30, 5), w.Bits(0, 5), w.Bits(0, 4), w.Bits(0, 32);
+    cases.push_back({"HLIT 30", w.Bytes(), 1, ""});
+    w = BitWriter();
+    w.Bits(1, 1), w.Bits(2, 2), w.Bits(0, 5), w.Bits(30, 5), w.Bits(0, 4), w.Bits(0, 32);
+    cases.push_back({"HDIST 30", w.Bytes(), 1, ""});
+
+    {
+        // Lengths of 'A' and end of block 1, distances none: the sequence opens with a 16.
+        std::vector<LengthSymbol> seq = {{16, 0}, {18, 62 - 11}, {1, 0}, {18, 127 - 11},
+                                         {18, 63 - 11}, {1, 0}, {17, 0}};
+        std::vector<int> lit(257, 0);
+        lit['A'] = lit[256] = 1;
+        w = BitWriter();
+        DynamicHeader(w, true, 0, 2, StandardCodeLengthCode(), seq);
+        Symbols(w, lit, {'A', 'A', 256});
+        cases.push_back({"repeat 16 first, a repeat ending at nl + nd, no distance code",
+                         w.Bytes(), 0, "AA"});
+
+        seq.back() = {17, 1};
+        w = BitWriter();
+        DynamicHeader(w, true, 0, 2, StandardCodeLengthCode(), seq);
+        cases.push_back({"repeat running past nl + nd", w.Bytes() + std::string(4, '\0'), 1, ""});
+    }
+
+    {
+        // The code-length code is one code of one bit (symbol 1): both patterns read as 1,
+        // so every length is 1 and the literal/length code is oversubscribed.
+        std::vector<int> cl(19, 0);
+        cl[1] = 1;
+        w = BitWriter();
+        w.Bits(1, 1), w.Bits(2, 2), w.Bits(0, 5), w.Bits(0, 5), w.Bits(15, 4);
+        static const int order[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+        for (int j = 0; j < 19; j++)
+            w.Bits(cl[order[j]], 3);
+        for (int i = 0; i < 258; i++)
+            w.Bits(i & 1, 1);
+        cases.push_back({"single one-bit code-length code, both patterns", w.Bytes(), 2, ""});
+
+        std::vector<int> none(19, 0);
+        w = BitWriter();
+        DynamicHeader(w, true, 0, 0, none, {});
+        cases.push_back({"code-length code without any code", w.Bytes() + std::string(8, '\0'), 1, ""});
+    }
+
+    cases.push_back({"single one-bit distance code, its pattern",
+                     SmallDynamic({{'A', 1}, {256, 2}, {257, 2}}, {1}, {'A', 257, 256}, {0}), 0,
+                     "AAAA"});
+    cases.push_back({"single one-bit distance code, the free pattern",
+                     SmallDynamic({{'A', 1}, {256, 2}, {257, 2}}, {1}, {'A', 257, 256}, {-1}), 1,
+                     ""});
+    cases.push_back({"oversubscribed literal/length code",
+                     SmallDynamic({{'A', 1}, {'B', 1}, {256, 1}}, {1}, {'A', 256}), 2, ""});
+    cases.push_back({"incomplete literal/length code",
+                     SmallDynamic({{'A', 2}, {256, 2}}, {1}, {'A', 256}), 1, ""});
+    cases.push_back({"literal/length code without any code",
+                     SmallDynamic({}, {1}, {}) + std::string(4, '\0'), 1, ""});
+    cases.push_back({"length code where the distance code has none",
+                     SmallDynamic({{'A', 1}, {256, 2}, {257, 2}}, {0}, {'A', 257, 256}), 1, ""});
+
+    w = BitWriter();
+    FixedHeader(w, false), FixedLiteral(w, 'a'), FixedLiteral(w, 256);
+    cases.push_back({"data end before the final block", w.Bytes(), 1, ""});
+    return cases;
+}
+
+TEST(Inflate, HandMadeStreamsGiveTheirExactResult)
+{
+    for (const StreamCase &c : HandMadeCases()) {
+        std::string out;
+        EXPECT_EQ(InflateStream(c.stream, &out), c.result) << c.what;
+        if (c.result == 0)
+            EXPECT_EQ(out, c.output) << c.what;
+    }
+}
+
+std::string ProgramLikeData(size_t size, uint32_t seed)
+{
+    std::string data;
+    const char *words[] = {"mov eax, ", "push ", "call ", "Corvex ", "\x00\x00\x00", "\xff\xfe", "ret\n"};
+    while (data.size() < size) {
+        seed = seed * 1103515245u + 12345u;
+        if ((seed >> 16) % 5 == 0)
+            data.push_back(char(seed >> 8));
+        else
+            data += words[(seed >> 16) % 7];
+    }
+    data.resize(size);
+    return data;
+}
+
+TEST(Inflate, RoundTripsZlibStreamsAcrossTheWindowEnd)
+{
+    for (size_t size : {size_t(0), size_t(1), size_t(32767), size_t(32768), size_t(32769),
+                        size_t(300000)}) {
+        for (int level : {0, 1, 9}) {
+            std::string data = ProgramLikeData(size, uint32_t(size) + level);
+            std::string out;
+            EXPECT_EQ(InflateStream(DeflateRaw(data, level), &out), 0) << size << " " << level;
+            EXPECT_TRUE(out == data) << size << " " << level;
+        }
+    }
+}
+
+TEST(Inflate, EveryCutOfAStreamFails)
+{
+    std::string stream = DeflateRaw(ProgramLikeData(5000, 7), 9);
+    for (size_t cut = 0; cut < stream.size(); cut++)
+        EXPECT_NE(InflateStream(stream.substr(0, cut), nullptr), 0) << "cut at " << cut;
+}
+
+TEST(Inflate, FailedTableAllocationGivesThree)
+{
+    BitWriter w;
+    FixedHeader(w, true), FixedLiteral(w, 'x'), FixedLiteral(w, 256);
+    for (int which : {1, 2}) {
+        PosixFailAllocationAt = which;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(InflateStream(w.Bytes(), nullptr), 3) << which;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "\n*** inflate out of memory *** ");
+        PosixFailAllocationAt = 0;
+    }
+}
+
+}  // namespace
