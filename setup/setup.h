@@ -36,5 +36,10 @@ void RecordSetupLocation();
 // folderPrefix + fileName. Returns 1, or 0 after text 1018 was shown.
 int PlaceMainProgram(HWND owner, const char *folderPrefix, const char *fileName);
 
+// Steps 16 to 23, after the folder dialog accepted a folder: extraction and copy under
+// the progress dialog, then the main program put in place. Returns 1 when the hand-off
+// may follow, 0 after text 1006 was shown.
+int RunWorkPhase();
+
 // Step 24: enters InstallDir and starts the installed main program with /install.
 void HandOff();

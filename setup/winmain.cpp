@@ -5,6 +5,7 @@
 #include "default_folder.h"
 #include "messages.h"
 #include "probes.h"
+#include "progress.h"
 #include "textids.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int)
@@ -26,7 +27,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int)
     ParseCommandLine(commandLine);
     RecordSetupLocation();
     ComputeDefaultFolder();
+    RegisterMeterClass(SetupInstance);
 
-    // The folder dialog and the work phase come next; until they exist the setup ends here.
+    // Step 15, the folder dialog, comes here; on its result 1 the work phase and the
+    // hand-off follow: if (RunWorkPhase()) HandOff(); until it exists the setup ends here.
     return 0;
 }

@@ -1,0 +1,69 @@
+// The work phase of the setup, steps 16 to 23: under the progress dialog setup.cx is
+// extracted into the install folder, the documentation files are copied, and the main
+// program is put in place. Owns the find record of the extracted main program.
+#include "setup.h"
+
+#include "install_folder.h"
+#include "manifest.h"
+#include "messages.h"
+#include "progress.h"
+#include "text.h"
+#include "textids.h"
+#include "unzip.h"
+
+namespace {
+
+WIN32_FIND_DATAA mainProgramRecord;
+
+// The meter counts in units of 10 KiB; a TotalKB below 10 gives it a range of 0.
+void SetMeter(UINT message, DWORD value)
+{
+    SendDlgItemMessageA(ProgressDialog, IDC_PROGRESS_METER, message, value, 0);
+}
+
+// Step 19: the documentation files carry the extracted main program's time stamp; if it
+// cannot be found, CopyFileTime keeps what it had.
+void RecordCopyFileTime()
+{
+    char path[MAX_PATH];
+    if (FormatText(path, sizeof path, "%scorvex32.ex_", InstallPrefix) &&
+        FindFile(path, &mainProgramRecord) == 0)
+        CopyFileTime = mainProgramRecord.ftLastWriteTime;
+}
+
+}  // namespace
+
+int RunWorkPhase()
+{
+    ProgressDialog = CreateDialogA(SetupInstance, MAKEINTRESOURCEA(IDD_PROGRESS), nullptr,
+                                   ProgressDialogProc);
+    ShowWindow(ProgressDialog, SW_SHOW);
+    CurrentCursor = LoadCursorA(nullptr, IDC_WAIT);
+    HCURSOR previousCursor = SetCursor(CurrentCursor);
+    UpdateWindow(ProgressDialog);
+    SetMeter(MTR_SETPOS, 0);
+    SetMeter(MTR_SETRANGE, TotalKB / 10);
+
+    bool worked = ExtractSetupArchive(ProgressDialog);
+    if (worked) {
+        RecordCopyFileTime();
+        worked = ProcessManifest(ProgressDialog, 1);
+    }
+
+    CurrentCursor = previousCursor;
+    SetCursor(CurrentCursor);
+    SetMeter(MTR_SETPOS, TotalKB / 10);  // full, whether the work succeeded or not
+
+    if (worked && !PlaceMainProgram(ProgressDialog, InstallPrefix, MainProgramName)) {
+        // Text 1018 was shown; the progress dialog stays on the screen until the end.
+        ShowMessage(nullptr, TEXT_INSTALL_FAILED, MB_ICONINFORMATION);
+        return 0;
+    }
+    ShowWindow(ProgressDialog, SW_HIDE);
+    DestroyWindow(ProgressDialog);
+    if (!worked) {
+        ShowMessage(nullptr, TEXT_INSTALL_FAILED, MB_TASKMODAL | MB_ICONINFORMATION);
+        return 0;
+    }
+    return 1;
+}
