@@ -108,7 +108,7 @@ NameList::NameList(const std::vector<std::string> &names) : nodes_(names.size())
     }
 }
 
-RunRecord Run(ExtractOptions &options)
+RunRecord RunExtract(ExtractOptions &options)
 {
     RunRecord record;
     Recording = &record;

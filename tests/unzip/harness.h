@@ -47,12 +47,12 @@ struct RunRecord {
     std::vector<unsigned> progress;     // each PDM_PROGRESS wParam
 };
 
-// Receivers a test may set before Run; cleared after it.
+// Receivers a test may set before RunExtract; cleared after it.
 extern intptr_t (*ProgressReply)(unsigned steps);
 extern int (*DrainReply)();
 
 // Runs ExtractArchive on `options` and records what it showed and sent.
-RunRecord Run(ExtractOptions &options);
+RunRecord RunExtract(ExtractOptions &options);
 // The engine's text `id` formatted as the engine does.
 std::string Text(unsigned id, ...);
 

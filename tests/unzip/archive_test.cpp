@@ -1,0 +1,580 @@
+// Whole runs of ExtractArchive on archives the tests write: the record walk, the skip
+// rules and the output paths, the entry pipeline, the driver's refusals and clean-up.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <time.h>
+
+#include <string>
+#include <vector>
+
+#include "engine.h"
+#include "harness.h"
+#include "seam_posix.h"
+#include "textids.h"
+#include "zipwriter.h"
+
+namespace {
+
+ZipEntry Entry(const std::string &name, const std::string &data, uint16_t method = 8)
+{
+    ZipEntry e;
+    e.name = name;
+    e.data = data;
+    e.method = method;
+    return e;
+}
+
+std::string Archive(const std::vector<ZipEntry> &entries, bool finish = true)
+{
+    ZipWriter zip;
+    for (const ZipEntry &e : entries)
+        zip.Add(e);
+    if (finish)
+        zip.Finish();
+    return zip.Bytes();
+}
+
+std::string Pattern(size_t size, uint32_t seed = 1)
+{
+    std::string data(size, '\0');
+    for (size_t i = 0; i < size; i++) {
+        seed = seed * 1103515245u + 12345u;
+        data[i] = char(seed >> 24);
+    }
+    return data;
+}
+
+// One run over `bytes`, written as arch.zip in a scratch folder, into its "out" folder
+// (or test-only when `out` is false).
+struct Fixture {
+    ScratchFolder scratch;
+    std::string archive, out;
+    ExtractOptions options{};
+    std::vector<std::string> decoded;  // EntryDecodedHook's names
+
+    explicit Fixture(const std::string &bytes, bool extract = true)
+    {
+        archive = scratch / "arch.zip";
+        out = scratch / "out";
+        mkdir(out.c_str(), 0777);
+        WriteFile(archive, bytes);
+        options.archivePath = archive.c_str();
+        options.outputFolder = extract ? out.c_str() : nullptr;
+    }
+    RunRecord Go()
+    {
+        Current = this;
+        EntryDecodedHook = [](const char *name, unsigned, uint32_t, uint32_t, int) {
+            Current->decoded.push_back(name);
+        };
+        RunRecord r = RunExtract(options);
+        EntryDecodedHook = nullptr;
+        return r;
+    }
+    std::vector<std::string> Output() const
+    {
+        std::vector<std::string> names;
+        for (const std::string &n : scratch.List())
+            if (n.rfind("out/", 0) == 0)
+                names.push_back(n.substr(4));
+        return names;
+    }
+    static Fixture *Current;
+};
+Fixture *Fixture::Current;
+
+std::string Backslashed(std::string path)
+{
+    for (char &c : path)
+        if (c == '/')
+            c = '\\';
+    return path;
+}
+
+TEST(ArchiveRun, ExtractsEveryFileEntryInLocalOrderPastTheDirectory)
+{
+    std::vector<ZipEntry> entries = {Entry("b.txt", "bee"), Entry("a.bin", Pattern(70000), 0),
+                                     Entry("c.txt", std::string(100000, 'c'))};
+    Fixture f(Archive(entries) + "anything after the end record is never read");
+    RunRecord r = f.Go();
+    EXPECT_EQ(r.returned, 1);
+    EXPECT_EQ(r.resultCode, 0);
+    EXPECT_TRUE(r.messages.empty());
+    EXPECT_EQ(r.names, (std::vector<std::string>{"b.txt", "a.bin", "c.txt"}));
+    for (const ZipEntry &e : entries)
+        EXPECT_TRUE(ReadFile(f.out + "/" + e.name) == e.data) << e.name;
+}
+
+TEST(ArchiveRun, PassesOverGarbageAndShortDescriptors)
+{
+    struct Case {
+        const char *what;
+        std::string between;
+        bool descriptor, signature;
+    } cases[] = {
+        {"one byte", "x", false, false},
+        {"three bytes", "PK\x03", false, false},
+        {"seven bytes with a descriptor's signature", "PK\x07\x08PK\x03", false, false},
+        {"descriptor with signature", "", true, true},
+        {"descriptor without signature", "", true, false},
+        {"short descriptor and garbage", "zz", true, false},
+    };
+    for (const Case &c : cases) {
+        ZipEntry first = Entry("one.txt", "first entry");
+        first.descriptor = c.descriptor;
+        first.descriptorSignature = c.signature;
+        ZipWriter zip;
+        zip.Add(first);
+        zip.AddBytes(c.between);
+        zip.Add(Entry("two.txt", "second entry"));
+        zip.Finish();
+        Fixture f(zip.Bytes());
+        RunRecord r = f.Go();
+        EXPECT_EQ(r.resultCode, 0) << c.what;
+        EXPECT_EQ(f.Output(), (std::vector<std::string>{"one.txt", "two.txt"})) << c.what;
+        EXPECT_EQ(ReadFile(f.out + "/two.txt"), "second entry") << c.what;
+    }
+}
+
+TEST(ArchiveRun, DamagedArchivesEndWithTheirTextAndKeepFinishedFiles)
+{
+    std::string whole = Archive({Entry("done.txt", "finished"), Entry("cut.bin", Pattern(90000), 0)});
+    std::string unfinished = Archive({Entry("done.txt", "finished")}, false);
+    struct Case {
+        const char *what;
+        std::string bytes;
+        unsigned text;
+    } cases[] = {
+        {"no central directory", unfinished, TEXT_READ_FAILED},
+        {"cut inside an entry's data", whole.substr(0, unfinished.size() + 60000), TEXT_READ_FAILED},
+        {"cut inside a local header", unfinished + "PK\x03\x04\x14", TEXT_READ_FAILED},
+        {"garbage without any signature after it", unfinished + "garbage!", TEXT_BAD_HEADER},
+    };
+    for (const Case &c : cases) {
+        Fixture f(c.bytes);
+        RunRecord r = f.Go();
+        EXPECT_EQ(r.returned, 1) << c.what;
+        EXPECT_EQ(r.resultCode, EXTRACT_FAILED) << c.what;
+        std::string expected = c.text == TEXT_READ_FAILED ? Text(c.text, f.archive.c_str())
+                                                          : Text(c.text);
+        EXPECT_EQ(r.messages, std::vector<std::string>{expected}) << c.what;
+        EXPECT_EQ(f.Output(), std::vector<std::string>{"done.txt"}) << c.what;
+    }
+}
+
+TEST(ArchiveRun, SkipsFolderEmptyAndNamelessEntries)
+{
+    ZipEntry empty = Entry("empty.txt", "", 0);
+    std::vector<ZipEntry> entries = {Entry("dir/", "data of a folder entry", 0),
+                                     Entry("dir\\", "more", 0), Entry("", "nameless", 0), empty,
+                                     Entry("last.txt", "last")};
+    for (int skipEmpty : {0, 1}) {
+        Fixture f(Archive(entries));
+        f.options.skipEmpty = skipEmpty;
+        RunRecord r = f.Go();
+        EXPECT_EQ(r.resultCode, 0);
+        std::vector<std::string> expected = {"empty.txt", "last.txt"};
+        if (skipEmpty)
+            expected.erase(expected.begin());
+        EXPECT_EQ(f.Output(), expected);
+    }
+}
+
+TEST(ArchiveRun, MapsStoredNamesToOutputPaths)
+{
+    struct Case {
+        const char *stored;
+        int keepFolders;
+        const char *mapped;  // below the output folder; null: skipped
+    } cases[] = {
+        {"dir/sub/a.txt", 0, "\\a.txt"},
+        {"dir/sub/a.txt", 1, "\\dir\\sub\\a.txt"},
+        {"/a.txt", 1, "\\a.txt"},
+        {"/a.txt", 0, "\\\\a.txt"},
+        {"../up.txt", 0, "\\up.txt"},
+        {"../up.txt", 1, nullptr},
+        {"dir/../../up.txt", 1, nullptr},
+        {"C:up.txt", 1, nullptr},
+        {"//server/up.txt", 1, nullptr},
+        {"/\\up.txt", 1, nullptr},
+        {"dir/..x/ok.txt", 1, "\\dir\\..x\\ok.txt"},
+    };
+    for (const Case &c : cases) {
+        Fixture f(Archive({Entry(c.stored, "content")}));
+        mkdir((f.out + "/dir").c_str(), 0777);
+        mkdir((f.out + "/dir/sub").c_str(), 0777);
+        mkdir((f.out + "/dir/..x").c_str(), 0777);
+        f.options.keepFolders = c.keepFolders;
+        RunRecord r = f.Go();
+        EXPECT_EQ(r.resultCode, 0) << c.stored;
+        EXPECT_TRUE(r.messages.empty()) << c.stored;
+        if (c.mapped)
+            EXPECT_EQ(f.decoded, std::vector<std::string>{Backslashed(f.out) + c.mapped}) << c.stored;
+        else
+            EXPECT_TRUE(f.decoded.empty()) << c.stored;
+        // Nothing lands beside the output folder: only the archive and the folder are there.
+        EXPECT_EQ(f.scratch.List().size(), f.Output().size() + 2) << c.stored;
+    }
+}
+
+TEST(ArchiveRun, NameListMatchesWithSlashesOnlyAndIsIgnoredWhenTesting)
+{
+    std::vector<ZipEntry> entries = {Entry("dir\\a.txt", "a"), Entry("dir/b.txt", "b"),
+                                     Entry("c.txt", "c")};
+    struct Case {
+        std::vector<std::string> list;
+        std::vector<std::string> extracted;
+    } cases[] = {
+        {{"dir/A.TXT"}, {"a.txt"}},
+        {{"dir\\b.txt"}, {}},
+        {{"C.TXT", "dir/b.txt"}, {"b.txt", "c.txt"}},
+    };
+    for (const Case &c : cases) {
+        NameList list(c.list);
+        Fixture f(Archive(entries));
+        f.options.nameList = list.Head();
+        EXPECT_EQ(f.Go().resultCode, 0);
+        EXPECT_EQ(f.Output(), c.extracted);
+
+        Fixture t(Archive(entries), false);
+        t.options.nameList = list.Head();
+        EXPECT_EQ(t.Go().resultCode, 0);
+        EXPECT_EQ(t.decoded, (std::vector<std::string>{"dir\\a.txt", "dir/b.txt", "c.txt"}));
+    }
+}
+
+TEST(ArchiveRun, LongNamesAndPathsAreNeverCut)
+{
+    std::string longName = std::string(300, 'n') + ".txt";
+    {
+        Fixture t(Archive({Entry(longName, "x"), Entry("next.txt", "y")}), false);
+        RunRecord r = t.Go();
+        EXPECT_EQ(r.resultCode, 0);
+        ASSERT_EQ(t.decoded.size(), 2u);
+        EXPECT_EQ(t.decoded[0], longName.substr(0, 263));
+    }
+    {
+        Fixture f(Archive({Entry("first.txt", "x"), Entry(longName, "y")}));
+        RunRecord r = f.Go();
+        EXPECT_EQ(r.resultCode, EXTRACT_FAILED);
+        EXPECT_EQ(r.messages, std::vector<std::string>{Text(TEXT_CANNOT_CREATE_OUTPUT,
+                                                            longName.substr(0, 263).c_str())});
+        EXPECT_EQ(f.Output(), std::vector<std::string>{"first.txt"});
+    }
+    {
+        // The name fits EntryName, but not once the output folder is put before it.
+        std::string name(263 - 8, 'm');
+        Fixture f(Archive({Entry(name, "y")}));
+        RunRecord r = f.Go();
+        EXPECT_EQ(r.resultCode, EXTRACT_FAILED);
+        EXPECT_EQ(r.messages, std::vector<std::string>{Text(TEXT_CANNOT_CREATE_OUTPUT, name.c_str())});
+        EXPECT_TRUE(f.Output().empty());
+    }
+}
+
+TEST(ArchiveRun, StoredSizesAroundTheOutputChunk)
+{
+    for (size_t size : {size_t(0), size_t(1), size_t(28671), size_t(28672), size_t(28673),
+                        size_t(2 * 28672)}) {
+        std::string data = Pattern(size, uint32_t(size));
+        Fixture f(Archive({Entry("s.bin", data, 0), Entry("d.bin", data, 8)}));
+        f.options.reportCrcErrors = 1;
+        RunRecord r = f.Go();
+        EXPECT_EQ(r.resultCode, 0) << size;
+        EXPECT_TRUE(ReadFile(f.out + "/s.bin") == data) << size;
+        EXPECT_TRUE(ReadFile(f.out + "/d.bin") == data) << size;
+    }
+}
+
+TEST(ArchiveRun, CrcMismatchEndsTheRunOnlyWhenReportCrcErrorsIsOne)
+{
+    ZipEntry bad = Entry("bad.txt", "content");
+    bad.overrideCrc = true;
+    bad.crc = 0x12345678;
+    for (bool extract : {false, true}) {
+        for (uint16_t report : {0, 1, 2}) {
+            Fixture f(Archive({bad, Entry("after.txt", "after")}), extract);
+            f.options.reportCrcErrors = report;
+            RunRecord r = f.Go();
+            if (report == 1) {
+                EXPECT_EQ(r.resultCode, EXTRACT_FAILED);
+                std::string name = extract ? Backslashed(f.out) + "\\bad.txt" : "bad.txt";
+                EXPECT_EQ(r.messages, std::vector<std::string>{Text(
+                                          TEXT_BAD_CRC, name.c_str(),
+                                          (unsigned long)ZipCrc32("content"), 0x12345678ul)});
+            } else {
+                EXPECT_EQ(r.resultCode, 0);
+                EXPECT_TRUE(r.messages.empty());
+            }
+            // The mismatching file was closed before the check and stays.
+            std::vector<std::string> expected;
+            if (extract)
+                expected = report == 1 ? std::vector<std::string>{"bad.txt"}
+                                       : std::vector<std::string>{"after.txt", "bad.txt"};
+            EXPECT_EQ(f.Output(), expected) << extract << report;
+        }
+    }
+}
+
+TEST(ArchiveRun, UnknownMethodLeavesNoFile)
+{
+    ZipEntry odd = Entry("odd.bin", "data", 12);
+    odd.hasRaw = true;
+    odd.raw = "BZh91AY";
+    Fixture f(Archive({Entry("before.txt", "b"), odd}));
+    RunRecord r = f.Go();
+    EXPECT_EQ(r.resultCode, EXTRACT_FAILED);
+    EXPECT_EQ(r.messages, std::vector<std::string>{Text(TEXT_UNKNOWN_METHOD)});
+    EXPECT_EQ(f.Output(), std::vector<std::string>{"before.txt"});
+}
+
+TEST(ArchiveRun, DamagedDeflateKeepsWhatWasDecodedWhenCrcIsNotReported)
+{
+    std::string data = Pattern(100000, 3) + std::string(100000, 'z');
+    std::string stream = DeflateRaw(data, 1);
+    ZipEntry damaged = Entry("damaged.bin", data);
+    damaged.hasRaw = true;
+    damaged.raw = stream.substr(0, stream.size() / 2) + std::string(64, '\xff');
+    Fixture f(Archive({damaged, Entry("next.txt", "next")}));
+    RunRecord r = f.Go();
+    EXPECT_EQ(r.resultCode, 0);
+    std::string partial = ReadFile(f.out + "/damaged.bin");
+    EXPECT_GE(partial.size(), 32768u);
+    EXPECT_LT(partial.size(), data.size());
+    EXPECT_TRUE(data.compare(0, partial.size(), partial) == 0);
+    EXPECT_EQ(ReadFile(f.out + "/next.txt"), "next");
+}
+
+TEST(ArchiveRun, Passwords)
+{
+    ZipEntry byDefault = Entry("d.txt", "default password");
+    byDefault.password = DefaultPassword ? DefaultPassword : "";
+    ZipEntry withDescriptor = Entry("e.txt", "checked against the time");
+    withDescriptor.password = "caller";
+    withDescriptor.descriptor = true;
+    withDescriptor.dosTime = 0x7a00;  // high byte differs from the CRC's
+    ASSERT_NE(ZipCrc32(withDescriptor.data) >> 24, 0x7au);
+
+    Fixture plain(Archive({byDefault}));
+    EXPECT_EQ(plain.Go().resultCode, 0);
+    EXPECT_EQ(ReadFile(plain.out + "/d.txt"), "default password");
+
+    Fixture caller(Archive({withDescriptor}));
+    caller.options.hasPassword = 1;
+    caller.options.password = "caller";
+    EXPECT_EQ(caller.Go().resultCode, 0);
+    // The caller's password stays in force for a later run without one.
+    Fixture later(Archive({withDescriptor}));
+    EXPECT_EQ(later.Go().resultCode, 0);
+    EXPECT_EQ(ReadFile(later.out + "/e.txt"), withDescriptor.data);
+
+    Fixture wrong(Archive({Entry("before.txt", "b"), byDefault}));
+    RunRecord r = wrong.Go();
+    EXPECT_EQ(r.resultCode, EXTRACT_FAILED);
+    EXPECT_EQ(r.messages, std::vector<std::string>{"INCORRECT PASSWORD"});
+    EXPECT_EQ(wrong.Output(), std::vector<std::string>{"before.txt"});
+
+    CurrentPassword = nullptr;
+    Fixture none(Archive({byDefault}));
+    EXPECT_EQ(none.Go().messages, std::vector<std::string>{"NO PASSWORD"});
+    CurrentPassword = DefaultPassword;
+}
+
+TEST(ArchiveRun, WrongPasswordWithMatchingCheckByteFailsOnTheCrc)
+{
+    ZipEntry secret = Entry("s.txt", Pattern(3000, 9));
+    secret.password = "right";
+    std::string bytes = Archive({secret});
+    // Find a wrong password whose twelfth header byte decrypts to the check byte.
+    const unsigned char *header = reinterpret_cast<const unsigned char *>(bytes.data()) + 30 + 5;
+    std::string candidate;
+    for (int n = 0; n < 100000 && candidate.empty(); n++) {
+        std::string p = "wrong" + std::to_string(n);
+        InitKeys(p.c_str());
+        unsigned char last = 0;
+        for (int i = 0; i < 12; i++) {
+            last = header[i] ^ DecryptByte();
+            UpdateKeys(last);
+        }
+        if (last == ZipCrc32(secret.data) >> 24)
+            candidate = p;
+    }
+    ASSERT_FALSE(candidate.empty());
+    Fixture f(bytes);
+    f.options.hasPassword = 1;
+    f.options.password = candidate.c_str();
+    f.options.reportCrcErrors = 1;
+    RunRecord r = f.Go();
+    CurrentPassword = DefaultPassword;
+    EXPECT_EQ(r.resultCode, EXTRACT_FAILED);
+    ASSERT_EQ(r.messages.size(), 1u);
+    EXPECT_EQ(r.messages[0].rfind("Archiv besch", 0), 0u) << r.messages[0];
+}
+
+TEST(ArchiveRun, ProgressComesPerEntryAndPer10240BytesRead)
+{
+    struct Case {
+        size_t size;
+        std::vector<unsigned> progress;
+    } cases[] = {
+        {10239, {0}},
+        {10240, {0, 1}},
+        {28672 + 10240, {0, 2, 3}},
+    };
+    for (const Case &c : cases) {
+        Fixture f(Archive({Entry("p.bin", Pattern(c.size), 0)}));
+        RunRecord r = f.Go();
+        EXPECT_EQ(r.progress, c.progress) << c.size;
+    }
+}
+
+TEST(ArchiveRun, CancellationDeletesTheEntryBeingWritten)
+{
+    std::vector<ZipEntry> entries = {Entry("one.txt", "one"), Entry("two.bin", Pattern(200000), 0),
+                                     Entry("three.txt", "three")};
+    for (bool byReply : {true, false}) {
+        Fixture f(Archive(entries));
+        static int calls;
+        calls = 0;
+        // The forced reports of entries one and two pass; the first chunk of two cancels.
+        if (byReply)
+            ProgressReply = [](unsigned) -> intptr_t { return ++calls == 3; };
+        else
+            DrainReply = []() { return int(++calls == 3); };
+        RunRecord r = f.Go();
+        EXPECT_EQ(r.returned, 1);
+        EXPECT_EQ(r.resultCode, EXTRACT_CANCELLED);
+        EXPECT_TRUE(r.messages.empty());
+        EXPECT_EQ(f.Output(), std::vector<std::string>{"one.txt"});
+    }
+}
+
+TEST(ArchiveRun, ACallDuringARunIsRefused)
+{
+    Fixture f(Archive({Entry("a.txt", "a")}));
+    static ExtractOptions nested;
+    static int nestedResult;
+    nested = ExtractOptions{};
+    nested.resultCode = 12345;
+    nestedResult = -1;
+    ProgressReply = [](unsigned) -> intptr_t {
+        nestedResult = ExtractArchive(&nested);
+        return 0;
+    };
+    f.options.resultCode = 7;  // a completed run leaves it as the caller set it
+    RunRecord r = f.Go();
+    EXPECT_EQ(nestedResult, 0);
+    EXPECT_EQ(nested.resultCode, 12345);
+    EXPECT_EQ(r.returned, 1);
+    EXPECT_EQ(r.resultCode, 7);
+    EXPECT_EQ(ReadFile(f.out + "/a.txt"), "a");
+}
+
+TEST(ArchiveRun, ArchiveNamesAndOpening)
+{
+    ScratchFolder s;
+    std::string bytes = Archive({Entry("a.txt", "a")});
+    mkdir((s / "d.x").c_str(), 0777);
+    WriteFile(s / "plain.ZIP", bytes);
+    WriteFile(s / "d.x/plain", bytes);
+    struct Case {
+        std::string path;
+        bool opens;
+        std::string shown;  // the name quoted by text 1031
+    } cases[] = {
+        {s / "plain", true, ""},
+        {s / "d.x/plain", true, ""},
+        {s / "missing", false, s / "missing.ZIP"},
+        {s / std::string(300, 'l') + ".zip", false, (s / std::string(300, 'l')).substr(0, 259)},
+    };
+    for (const Case &c : cases) {
+        ExtractOptions o{};
+        o.archivePath = c.path.c_str();
+        o.outputFolder = nullptr;
+        RunRecord r = RunExtract(o);
+        EXPECT_EQ(r.returned, 1) << c.path;
+        if (c.opens) {
+            EXPECT_EQ(r.resultCode, 0) << c.path;
+            EXPECT_TRUE(r.messages.empty()) << c.path;
+        } else {
+            EXPECT_EQ(r.resultCode, EXTRACT_FAILED) << c.path;
+            EXPECT_EQ(r.messages, std::vector<std::string>{Text(TEXT_CANNOT_OPEN_INPUT, c.shown.c_str())});
+        }
+    }
+}
+
+TEST(ArchiveRun, OutOfMemoryShowsText1035)
+{
+    // Allocations: window, input buffer, output buffer, the caller's password copy.
+    for (int which : {1, 2, 3, 4}) {
+        Fixture f(Archive({Entry("a.txt", "a")}));
+        f.options.hasPassword = 1;
+        f.options.password = DefaultPassword ? DefaultPassword : "";
+        PosixFailAllocationAt = which;
+        RunRecord r = f.Go();
+        PosixFailAllocationAt = 0;
+        EXPECT_EQ(r.resultCode, EXTRACT_FAILED) << which;
+        EXPECT_EQ(r.messages, std::vector<std::string>{Text(TEXT_OUT_OF_MEMORY)}) << which;
+        EXPECT_TRUE(f.Output().empty());
+    }
+    CurrentPassword = DefaultPassword;
+}
+
+TEST(ArchiveRun, OutputFailuresEndWithTheirText)
+{
+    {
+        Fixture f(Archive({Entry("missing/a.txt", "a")}));
+        f.options.keepFolders = 1;
+        RunRecord r = f.Go();
+        EXPECT_EQ(r.resultCode, EXTRACT_FAILED);
+        std::string name = Backslashed(f.out) + "\\missing\\a.txt";
+        EXPECT_EQ(r.messages, std::vector<std::string>{Text(TEXT_CANNOT_CREATE_OUTPUT, name.c_str())});
+    }
+    {
+        // A file size limit makes the second chunk's write come up short.
+        Fixture f(Archive({Entry("small.txt", "s"), Entry("big.bin", Pattern(100000), 0)}));
+        struct rlimit old;
+        getrlimit(RLIMIT_FSIZE, &old);
+        struct rlimit limit = old;
+        limit.rlim_cur = 40000;
+        signal(SIGXFSZ, SIG_IGN);
+        setrlimit(RLIMIT_FSIZE, &limit);
+        RunRecord r = f.Go();
+        setrlimit(RLIMIT_FSIZE, &old);
+        signal(SIGXFSZ, SIG_DFL);
+        EXPECT_EQ(r.resultCode, EXTRACT_FAILED);
+        std::string name = Backslashed(f.out) + "\\big.bin";
+        EXPECT_EQ(r.messages, std::vector<std::string>{Text(TEXT_WRITE_FAILED, name.c_str())});
+        EXPECT_EQ(f.Output(), std::vector<std::string>{"small.txt"});
+    }
+}
+
+TEST(ArchiveRun, OemNamesAndLocalTimeStamps)
+{
+    ZipEntry e = Entry("\x81""ber.txt", "umlaut");  // "über" in code page 850
+    e.dosDate = uint16_t(((2024 - 1980) << 9) | (7 << 5) | 15);
+    e.dosTime = uint16_t((12 << 11) | (34 << 5) | (56 / 2));
+    Fixture f(Archive({e, Entry("empty", "", 0)}));
+    RunRecord r = f.Go();
+    EXPECT_EQ(r.resultCode, 0);
+    EXPECT_EQ(r.names.front(), "\x81""ber.txt");  // the display gets the OEM bytes
+    std::string created = f.out + "/\xc3\xbc""ber.txt";
+    EXPECT_EQ(ReadFile(created), "umlaut");
+    struct stat st;
+    ASSERT_EQ(stat(created.c_str(), &st), 0);
+    struct tm local;
+    localtime_r(&st.st_mtime, &local);
+    EXPECT_EQ(local.tm_year + 1900, 2024);
+    EXPECT_EQ(local.tm_mon + 1, 7);
+    EXPECT_EQ(local.tm_mday, 15);
+    EXPECT_EQ(local.tm_hour, 12);
+    EXPECT_EQ(local.tm_min, 34);
+    EXPECT_EQ(local.tm_sec, 56);
+    ASSERT_EQ(stat((f.out + "/empty").c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, 0);
+}
+
+}  // namespace
