@@ -1,0 +1,57 @@
+// The setup's sequence from its preparation to the hand-off, with the folder dialog left
+// out: the folder named by CX_INSTALL_DIR is accepted as the acceptance checks would
+// accept it (InstallDir, InstallPrefix, the manifest check and TotalKB, the folder made
+// and entered), then the real work phase and hand-off run. Copied onto each medium as
+// SETUP.EXE, so that SetupDir and SetupFileTime come from its own file.
+#include <direct.h>
+
+#include "install_folder.h"
+#include "manifest.h"
+#include "messages.h"
+#include "paths.h"
+#include "progress.h"
+#include "setup.h"
+#include "text.h"
+#include "textids.h"
+
+namespace {
+
+bool AcceptFolder()
+{
+    char folder[MAX_PATH];
+    DWORD length = GetEnvironmentVariableA("CX_INSTALL_DIR", folder, sizeof folder);
+    if (length == 0 || length >= sizeof folder - 1)
+        return false;
+    CopyText(InstallDir, sizeof InstallDir, folder);
+    CopyText(InstallPrefix, sizeof InstallPrefix, folder);
+    AppendBackslash(InstallPrefix);
+
+    TotalKB = 0;
+    if (!ProcessManifest(nullptr, 0))
+        return false;
+    char archive[MAX_PATH];
+    WIN32_FIND_DATAA found;
+    if (!FormatText(archive, sizeof archive, "%ssetup.cx", SetupDir) || FindFile(archive, &found) != 0)
+        return false;
+    TotalKB = (TotalKB + found.nFileSizeLow) >> 10;
+
+    CreateDirectoryA(InstallDir, nullptr);
+    return _chdir(InstallDir) == 0;
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int)
+{
+    StartSetup(instance);
+    ParseCommandLine(commandLine);
+    RecordSetupLocation();
+    RegisterMeterClass(SetupInstance);
+    if (!AcceptFolder()) {
+        ShowMessage(nullptr, TEXT_INSTALL_FAILED, MB_TASKMODAL | MB_ICONINFORMATION);
+        return 0;
+    }
+    if (RunWorkPhase())
+        HandOff();
+    return 0;
+}

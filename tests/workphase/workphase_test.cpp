@@ -1,0 +1,265 @@
+// The work phase end to end: the runner (the real sequence from the preparation to the
+// hand-off, with the folder accepted by hand) on media made by cxzip, driven from outside
+// through its windows: the bar moving, Cancel asked twice, a damaged archive, a failing
+// copy, a failing rename, and a whole installation handed off to the main program.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "catalogue.h"
+#include "driver.h"
+#include "scenario.h"
+
+namespace {
+
+constexpr UINT MTR_GETRANGE = 1025;
+constexpr UINT MTR_GETPOS = 1027;
+
+std::string Medium(const std::string &name)
+{
+    return scenario::BuildFolder() + "tests\\workphase\\media\\" + name + "\\";
+}
+
+std::string TextWith(unsigned id, const std::string &argument)
+{
+    std::string text = CatalogueText(id);
+    size_t at = text.find("%s");
+    return at == std::string::npos ? text : text.replace(at, 2, argument);
+}
+
+bool Exists(const std::string &path)
+{
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+FILETIME WriteTime(const std::string &path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data = {};
+    GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data);
+    return data.ftLastWriteTime;
+}
+
+bool SameTime(const FILETIME &a, const FILETIME &b)
+{
+    return a.dwLowDateTime == b.dwLowDateTime && a.dwHighDateTime == b.dwHighDateTime;
+}
+
+const char *const kDocs[] = {"README.TXT", "CORVEX.TXT", "LICENSE.TXT", "VENDOR.TXT",
+                             "WHATSNEW.TXT", "FILE_ID.DIZ", "ORDER.TXT"};
+const char *const kProduct[] = {"CORVEX.CNT", "CXDATA.BIN", "CXTIPS.TXT"};
+
+class WorkPhase : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        scenario::ResetProductState();
+        std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::string base = scenario::FreshFolder("workphase-" + name);
+        install_ = base + "Corvex";  // made by the runner, as the acceptance checks make it
+        record_ = base + "standin.record";
+    }
+
+    void TearDown() override
+    {
+        driver::Stop(setup_);
+        SetEnvironmentVariableA("CX_INSTALL_DIR", nullptr);
+        SetEnvironmentVariableA("CX_STANDIN_RECORD", nullptr);
+    }
+
+    std::string Installed(const std::string &name) const { return install_ + "\\" + name; }
+
+    void Run(const std::string &medium, const std::string &arguments = "")
+    {
+        SetEnvironmentVariableA("CX_INSTALL_DIR", install_.c_str());
+        SetEnvironmentVariableA("CX_STANDIN_RECORD", record_.c_str());
+        setup_ = driver::Start("\"" + Medium(medium) + "SETUP.EXE\" " + arguments, Medium(medium).c_str());
+    }
+
+    // Dialog 300: the runner's top-level dialog that holds the meter.
+    HWND WaitForProgressDialog()
+    {
+        DWORD start = GetTickCount();
+        do {
+            for (HWND window : driver::TopLevelWindows(setup_.id, "#32770")) {
+                HWND meter = GetDlgItem(window, 100);
+                if (meter != nullptr && lstrcmpiA(driver::ClassName(meter).c_str(), "Meter") == 0)
+                    return window;
+            }
+            Sleep(20);
+        } while (GetTickCount() - start < driver::kDefaultTimeout);
+        ADD_FAILURE() << "no progress dialog";
+        return nullptr;
+    }
+
+    // A sent message is answered when the setup drains its queue (or inside a box).
+    static LRESULT AskMeter(HWND dialog, UINT message)
+    {
+        DWORD_PTR result = 0;
+        SendMessageTimeoutA(GetDlgItem(dialog, 100), message, 0, 0, SMTO_NORMAL, 10000, &result);
+        return LRESULT(result);
+    }
+
+    driver::MessageBox ExpectBox(const std::string &text, UINT icon, std::vector<int> buttons)
+    {
+        driver::MessageBox box = driver::WaitForMessageBox(setup_.id);
+        EXPECT_EQ(text, box.text);
+        EXPECT_EQ(icon, box.icon);
+        EXPECT_EQ(buttons, box.buttons);
+        return box;
+    }
+
+    void Answer(const driver::MessageBox &box, int button)
+    {
+        driver::PressButton(box.window, button);
+        driver::WaitForWindowGone(box.window);
+    }
+
+    // The last box of a failed installation, after the progress dialog is gone.
+    void ExpectFailureEnd(HWND dialog)
+    {
+        driver::MessageBox box = ExpectBox(CatalogueText(1006), MB_ICONINFORMATION, {IDOK});
+        EXPECT_EQ("Corvex Setup", box.caption);
+        EXPECT_EQ(nullptr, GetWindow(box.window, GW_OWNER));
+        EXPECT_FALSE(IsWindow(dialog)) << "text 1006 came while the progress dialog was there";
+        Answer(box, IDOK);
+        EXPECT_EQ(0u, driver::WaitForExit(setup_));
+        EXPECT_FALSE(Exists(record_)) << "the main program was started after a failure";
+    }
+
+    // The screen with dialog 300 in front and the box of the moment moved out of its way.
+    static void Screenshot(HWND dialog, HWND box, const std::string &name)
+    {
+        SetWindowPos(box, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        AskMeter(dialog, MTR_GETPOS);  // a round trip through the setup's thread
+        driver::Screenshot(name);
+    }
+
+    std::string install_, record_;
+    driver::Program setup_;
+};
+
+TEST_F(WorkPhase, InstallsTheSampleAndHandsOff)
+{
+    Run("sample", "-argv0 C:\\Daten\\bericht.zip");
+    EXPECT_EQ(0u, driver::WaitForExit(setup_));
+    ASSERT_TRUE(scenario::WaitForFile(record_)) << "the main program was not started";
+    std::string record = scenario::ReadFile(record_);
+    EXPECT_NE(std::string::npos, record.find("commandline=\"" + Installed("CORVEX32.EXE") +
+                                             "\" /installS /f:\"C:\\Daten\\bericht.zip\"")) << record;
+    EXPECT_NE(std::string::npos, record.find("folder=" + install_ + "\r\n")) << record;
+
+    std::string source = scenario::BuildFolder() + "tests\\workphase\\media\\product\\";
+    for (const char *name : kProduct)
+        EXPECT_EQ(scenario::ReadFile(source + name), scenario::ReadFile(Installed(name))) << name;
+    EXPECT_FALSE(Exists(Installed("CORVEX32.EX_")));
+    // The documentation files carry the extracted main program's time (kept by the rename).
+    FILETIME mainProgram = WriteTime(Installed("CORVEX32.EXE"));
+    for (const char *name : kDocs) {
+        EXPECT_EQ(scenario::ReadFile(Medium("sample") + name), scenario::ReadFile(Installed(name))) << name;
+        EXPECT_TRUE(SameTime(mainProgram, WriteTime(Installed(name)))) << name;
+    }
+    EXPECT_FALSE(SameTime(mainProgram, WriteTime(Medium("sample") + "README.TXT")));
+}
+
+TEST_F(WorkPhase, CancelIsAskedEachTimeAndStopsInTheMiddleOfAnEntry)
+{
+    Run("large");
+    HWND dialog = WaitForProgressDialog();
+    ASSERT_NE(nullptr, dialog);
+    EXPECT_EQ("Corvex Setup", driver::Text(dialog));
+    LRESULT range = AskMeter(dialog, MTR_GETRANGE);
+    EXPECT_GT(range, 2400);  // 24 MiB and more, in units of 10 KiB
+
+    // A click at once is handled at the engine's first drain: the bar stands near 0%.
+    driver::PressButton(dialog, IDCANCEL);
+    driver::MessageBox ask = ExpectBox(CatalogueText(1005), MB_ICONQUESTION, {IDYES, IDNO});
+    EXPECT_EQ(dialog, GetWindow(ask.window, GW_OWNER));
+    EXPECT_LT(AskMeter(dialog, MTR_GETPOS), range / 20);
+    Screenshot(dialog, ask.window, "progress-0");
+    Answer(ask, IDNO);
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, IDCANCEL)));
+
+    // The bar moves; at half way the user clicks again and is asked again.
+    std::vector<LRESULT> seen;
+    DWORD start = GetTickCount();
+    while (seen.empty() || seen.back() < range / 2) {
+        ASSERT_LT(GetTickCount() - start, driver::kDefaultTimeout) << "the bar stopped moving";
+        LRESULT position = AskMeter(dialog, MTR_GETPOS);
+        if (seen.empty() || position != seen.back())
+            seen.push_back(position);
+    }
+    driver::PressButton(dialog, IDCANCEL);
+    ask = ExpectBox(CatalogueText(1005), MB_ICONQUESTION, {IDYES, IDNO});
+    LRESULT position = AskMeter(dialog, MTR_GETPOS);
+    EXPECT_GE(position, range / 2);
+    EXPECT_LT(position, range * 3 / 4);
+    EXPECT_GE(seen.size(), 3u) << "the bar jumped instead of moving";
+    for (size_t i = 1; i < seen.size(); i++)
+        EXPECT_LT(seen[i - 1], seen[i]);
+    EXPECT_EQ("MEDIA.PAK", driver::ControlText(dialog, 104));
+    Screenshot(dialog, ask.window, "progress-50");
+    Answer(ask, IDYES);
+
+    EXPECT_TRUE(driver::WaitForWindowGone(dialog));
+    ExpectFailureEnd(dialog);
+    // The entries before stay; the one being written is deleted; nothing is copied.
+    EXPECT_FALSE(Exists(Installed("MEDIA.PAK")));
+    EXPECT_TRUE(Exists(Installed("CXTIPS.TXT")));
+    EXPECT_TRUE(Exists(Installed("CORVEX32.EX_")));
+    EXPECT_FALSE(Exists(Installed("CORVEX32.EXE")));
+    EXPECT_FALSE(Exists(Installed("README.TXT")));
+}
+
+TEST_F(WorkPhase, DamagedArchiveShowsTheEnginesMessageThenTheFailure)
+{
+    Run("damaged");
+    driver::MessageBox box = ExpectBox(TextWith(1037, Medium("damaged") + "setup.cx"), MB_ICONERROR, {IDOK});
+    HWND dialog = GetWindow(box.window, GW_OWNER);
+    EXPECT_TRUE(IsWindowVisible(dialog)) << "the engine's box belongs to the progress dialog";
+    Answer(box, IDOK);
+    ExpectFailureEnd(dialog);
+    EXPECT_FALSE(Exists(Installed("README.TXT")));
+}
+
+TEST_F(WorkPhase, FailingCopyNamesTheTargetThenTheFailure)
+{
+    // A folder where README.TXT is to go: the target cannot be created.
+    ASSERT_TRUE(CreateDirectoryA(install_.c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryA(Installed("README.TXT").c_str(), nullptr));
+    Run("sample");
+    driver::MessageBox box = ExpectBox(TextWith(1018, Installed("README.TXT")), MB_ICONERROR, {IDOK});
+    EXPECT_EQ("Corvex Setup", box.caption);
+    HWND dialog = GetWindow(box.window, GW_OWNER);
+    EXPECT_TRUE(IsWindowVisible(dialog));
+    Answer(box, IDOK);
+    ExpectFailureEnd(dialog);
+    EXPECT_TRUE(Exists(Installed("CORVEX32.EX_")));  // nothing is rolled back, nothing renamed
+    EXPECT_FALSE(Exists(Installed("CORVEX.TXT")));
+}
+
+TEST_F(WorkPhase, FailingRenameKeepsTheFullBarOnTheScreen)
+{
+    // A folder of the main program's name can be neither deleted nor replaced.
+    ASSERT_TRUE(CreateDirectoryA(install_.c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryA(Installed("CORVEX32.EXE").c_str(), nullptr));
+    Run("sample");
+    driver::MessageBox box = ExpectBox(TextWith(1018, Installed("CORVEX32.EXE")), MB_ICONERROR, {IDOK});
+    HWND dialog = GetWindow(box.window, GW_OWNER);
+    ASSERT_NE(nullptr, dialog);
+    EXPECT_EQ(AskMeter(dialog, MTR_GETRANGE), AskMeter(dialog, MTR_GETPOS));  // full
+    Screenshot(dialog, box.window, "progress-100");
+    Answer(box, IDOK);
+
+    box = ExpectBox(CatalogueText(1006), MB_ICONINFORMATION, {IDOK});
+    EXPECT_TRUE(IsWindowVisible(dialog)) << "the progress dialog stays until the end";
+    Answer(box, IDOK);
+    EXPECT_EQ(0u, driver::WaitForExit(setup_));
+    EXPECT_FALSE(Exists(Installed("CORVEX32.EX_")));
+    EXPECT_FALSE(Exists(record_));
+    for (const char *name : kDocs)
+        EXPECT_TRUE(Exists(Installed(name))) << name;
+}
+
+}  // namespace
