@@ -1,0 +1,331 @@
+// What only the Windows side of the engine shows, under Wine: the archive's sharing mode,
+// the local-time stamp, OEM names created under their ANSI form, the queue drain with
+// CancelFlag, the captionless error box, and the setup's own call.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "engine.h"
+#include "install_folder.h"
+#include "messages.h"
+#include "progress.h"
+#include "setup.h"
+#include "textids.h"
+
+namespace {
+
+struct StoredEntry {
+    std::string name, data, password;
+    uint16_t dosDate, dosTime;
+};
+
+void Put(std::string &out, uint32_t v, int bytes)
+{
+    for (int i = 0; i < bytes; i++)
+        out.push_back(char((v >> (8 * i)) & 0xff));
+}
+
+// Stored entries, optionally encrypted, and an end record.
+std::string StoredArchive(const std::vector<StoredEntry> &entries)
+{
+    std::string zip;
+    for (const StoredEntry &e : entries) {
+        uint32_t crc = ~UpdateCrc(0xffffffffu, reinterpret_cast<const unsigned char *>(e.data.data()),
+                                  unsigned(e.data.size()));
+        std::string body = e.data;
+        if (!e.password.empty()) {
+            std::string plain = std::string(11, '\x5a') + char(crc >> 24) + e.data;
+            InitKeys(e.password.c_str());
+            body.clear();
+            for (unsigned char p : plain) {
+                body.push_back(char(p ^ DecryptByte()));
+                UpdateKeys(p);
+            }
+        }
+        Put(zip, 0x04034b50, 4);
+        Put(zip, 20, 2);
+        Put(zip, e.password.empty() ? 0 : 1, 2);
+        Put(zip, 0, 2);
+        Put(zip, e.dosTime, 2);
+        Put(zip, e.dosDate, 2);
+        Put(zip, crc, 4);
+        Put(zip, uint32_t(body.size()), 4);
+        Put(zip, uint32_t(e.data.size()), 4);
+        Put(zip, uint32_t(e.name.size()), 2);
+        Put(zip, 0, 2);
+        zip += e.name + body;
+    }
+    Put(zip, 0x06054b50, 4);
+    zip += std::string(18, '\0');
+    return zip;
+}
+
+const uint16_t July15 = uint16_t(((2024 - 1980) << 9) | (7 << 5) | 15);
+const uint16_t Noon = uint16_t(12 << 11);
+
+class Scratch {
+public:
+    Scratch()
+    {
+        char temp[MAX_PATH];
+        GetTempPathA(sizeof temp, temp);
+        static int serial;
+        path_ = std::string(temp) + "cxunzip-" + std::to_string(GetCurrentProcessId()) + "-" +
+                std::to_string(++serial);
+        CreateDirectoryA(path_.c_str(), nullptr);
+        CreateDirectoryA((path_ + "\\out").c_str(), nullptr);
+    }
+    ~Scratch()
+    {
+        for (const char *folder : {"\\out\\", "\\"}) {
+            WIN32_FIND_DATAA found;
+            std::string pattern = path_ + folder + "*";
+            HANDLE h = FindFirstFileA(pattern.c_str(), &found);
+            while (h != INVALID_HANDLE_VALUE) {
+                if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+                    DeleteFileA((path_ + folder + found.cFileName).c_str());
+                if (!FindNextFileA(h, &found)) {
+                    FindClose(h);
+                    break;
+                }
+            }
+        }
+        RemoveDirectoryA((path_ + "\\out").c_str());
+        RemoveDirectoryA(path_.c_str());
+    }
+    std::string operator/(const std::string &name) const { return path_ + "\\" + name; }
+    void Write(const std::string &name, const std::string &bytes) const
+    {
+        HANDLE h = CreateFileA((*this / name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        DWORD written = 0;
+        WriteFile(h, bytes.data(), DWORD(bytes.size()), &written, nullptr);
+        CloseHandle(h);
+    }
+
+private:
+    std::string path_;
+};
+
+bool FileExists(const std::string &path)
+{
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// The stand-in for the progress dialog: records what the engine sends and runs the
+// current test's action on each PDM_PROGRESS.
+struct OwnerRecord {
+    std::vector<std::string> names;
+    int reports = 0;
+    void (*onProgress)(int report) = nullptr;
+} Owner;
+
+LRESULT CALLBACK OwnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case PDM_SETNAME:
+        Owner.names.push_back(reinterpret_cast<const char *>(lParam));
+        return 0;
+    case PDM_PROGRESS:
+        if (Owner.onProgress)
+            Owner.onProgress(++Owner.reports);
+        return CancelFlag;
+    case WM_APP:
+        CancelFlag = 1;  // as the dialog's confirmed Cancel does
+        return 0;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+std::vector<std::string> Shown;
+void Collect(const char *text)
+{
+    Shown.push_back(text);
+}
+
+class WindowsEngine : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetupInstance = GetModuleHandleA(nullptr);
+        WNDCLASSA wc = {};
+        wc.lpfnWndProc = OwnerProc;
+        wc.hInstance = SetupInstance;
+        wc.lpszClassName = "CxEngineOwner";
+        RegisterClassA(&wc);
+        owner = CreateWindowA("CxEngineOwner", "owner", WS_OVERLAPPED, 0, 0, 10, 10, nullptr,
+                              nullptr, SetupInstance, nullptr);
+        Owner = OwnerRecord();
+        Shown.clear();
+        EngineMessageSink = Collect;
+        CancelFlag = 0;
+    }
+    void TearDown() override
+    {
+        EngineMessageSink = nullptr;
+        CancelFlag = 0;
+        DestroyWindow(owner);
+    }
+    int Extract(const std::string &archive, const std::string &out)
+    {
+        options = ExtractOptions{};
+        options.archivePath = archive.c_str();
+        options.outputFolder = out.c_str();
+        options.ownerWindow = owner;
+        EXPECT_EQ(ExtractArchive(&options), 1);
+        return options.resultCode;
+    }
+    HWND owner = nullptr;
+    ExtractOptions options{};
+    Scratch scratch;
+};
+
+std::string ArchivePath;
+DWORD WriteOpenError, ReadOpenError;
+
+TEST_F(WindowsEngine, ArchiveIsReadDenyingOthersWrite)
+{
+    scratch.Write("a.zip", StoredArchive({{"a.txt", std::string(30000, 'a'), "", July15, Noon}}));
+    ArchivePath = scratch / "a.zip";
+    Owner.onProgress = [](int) {
+        HANDLE w = CreateFileA(ArchivePath.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                               nullptr, OPEN_EXISTING, 0, nullptr);
+        WriteOpenError = w == INVALID_HANDLE_VALUE ? GetLastError() : 0;
+        CloseHandle(w);
+        HANDLE r = CreateFileA(ArchivePath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                               nullptr, OPEN_EXISTING, 0, nullptr);
+        ReadOpenError = r == INVALID_HANDLE_VALUE ? GetLastError() : 0;
+        CloseHandle(r);
+    };
+    EXPECT_EQ(Extract(ArchivePath, scratch / "out"), 0);
+    EXPECT_EQ(WriteOpenError, DWORD(ERROR_SHARING_VIOLATION));
+    EXPECT_EQ(ReadOpenError, 0u);
+
+    // A writer holding the archive keeps the engine out.
+    HANDLE writer = CreateFileA(ArchivePath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(Extract(ArchivePath, scratch / "out"), EXTRACT_FAILED);
+    CloseHandle(writer);
+    char oem[MAX_PATH];
+    CharToOemA(ArchivePath.c_str(), oem);
+    char expected[MessageBufferSize];
+    wsprintfA(expected, LoadMessage(TEXT_CANNOT_OPEN_INPUT), oem);
+    EXPECT_EQ(Shown, std::vector<std::string>{expected});
+}
+
+TEST_F(WindowsEngine, StampsTheEntryTimeAsLocalTimeAndCreatesOemNamesInAnsi)
+{
+    scratch.Write("a.zip", StoredArchive({{"\x81""ber.txt", "umlaut", "", July15, Noon}}));
+    EXPECT_EQ(Extract(scratch / "a.zip", scratch / "out"), 0);
+    EXPECT_EQ(Owner.names, std::vector<std::string>{"\x81""ber.txt"});
+
+    std::string created = scratch / "out\\\xfc""ber.txt";  // "über" in code page 1252
+    HANDLE h = CreateFileA(created.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    FILETIME written, local;
+    GetFileTime(h, nullptr, nullptr, &written);
+    CloseHandle(h);
+    FileTimeToLocalFileTime(&written, &local);
+    SYSTEMTIME st;
+    FileTimeToSystemTime(&local, &st);
+    EXPECT_EQ(st.wYear, 2024);
+    EXPECT_EQ(st.wMonth, 7);
+    EXPECT_EQ(st.wDay, 15);
+    EXPECT_EQ(st.wHour, 12);
+    EXPECT_EQ(st.wMinute, 0);
+}
+
+TEST_F(WindowsEngine, CancelFlagSetWhileTheQueueIsDrainedEndsTheRun)
+{
+    scratch.Write("a.zip", StoredArchive({{"one.txt", "one", "", July15, Noon},
+                                          {"two.bin", std::string(100000, 't'), "", July15, Noon}}));
+    static HWND target;
+    target = owner;
+    // At the first report of entry two's data, the "Cancel" message is posted; the drain
+    // that follows handles it.
+    Owner.onProgress = [](int report) {
+        if (report == 3)
+            PostMessageA(target, WM_APP, 0, 0);
+    };
+    EXPECT_EQ(Extract(scratch / "a.zip", scratch / "out"), EXTRACT_CANCELLED);
+    EXPECT_TRUE(Shown.empty());
+    EXPECT_TRUE(FileExists(scratch / "out\\one.txt"));
+    EXPECT_FALSE(FileExists(scratch / "out\\two.bin"));
+}
+
+struct BoxSeen {
+    std::string caption, text;
+    HWND owner = nullptr;
+    bool icon = false, ok = false;
+} Box;
+
+DWORD WINAPI AnswerBox(void *)
+{
+    for (int tries = 0; tries < 2000; tries++) {
+        HWND box = FindWindowA("#32770", nullptr);
+        DWORD pid = 0;
+        if (box)
+            GetWindowThreadProcessId(box, &pid);
+        if (box && pid == GetCurrentProcessId() && IsWindowVisible(box)) {
+            char text[1100];
+            GetWindowTextA(box, text, sizeof text);
+            Box.caption = text;
+            GetDlgItemTextA(box, 0xffff, text, sizeof text);
+            Box.text = text;
+            Box.owner = GetWindow(box, GW_OWNER);
+            Box.icon = GetDlgItem(box, 0x0440) != nullptr;
+            Box.ok = GetDlgItem(box, IDOK) != nullptr && GetDlgItem(box, IDCANCEL) == nullptr;
+            PostMessageA(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
+            return 0;
+        }
+        Sleep(5);
+    }
+    return 1;
+}
+
+TEST_F(WindowsEngine, ErrorBoxHasNoCaptionOfItsOwnAndIsOwnedByTheOwnerWindow)
+{
+    EngineMessageSink = nullptr;
+    HANDLE thread = CreateThread(nullptr, 0, AnswerBox, nullptr, 0, nullptr);
+    scratch.Write("short.zip", "PK\x03\x04short");
+    EXPECT_EQ(Extract(scratch / "short.zip", scratch / "out"), EXTRACT_FAILED);
+    EXPECT_EQ(WaitForSingleObject(thread, 20000), WAIT_OBJECT_0);
+    CloseHandle(thread);
+    char expected[MessageBufferSize];
+    wsprintfA(expected, LoadMessage(TEXT_READ_FAILED), (scratch / "short.zip").c_str());
+    EXPECT_EQ(Box.text, expected);
+    EXPECT_NE(Box.caption, SetupCaption);
+    EXPECT_EQ(Box.caption, "Fehler");  // the system's default caption on a German Windows
+    EXPECT_EQ(Box.owner, owner);
+    EXPECT_TRUE(Box.icon);
+    EXPECT_TRUE(Box.ok);
+}
+
+TEST_F(WindowsEngine, ExtractSetupArchiveUnpacksSetupCxWithTheDefaultPassword)
+{
+    ASSERT_NE(DefaultPassword, nullptr);
+    scratch.Write("setup.cx", StoredArchive({{"program/corvex32.ex_", "main program", DefaultPassword, July15, Noon},
+                                             {"readme.txt", std::string(50000, 'r'), DefaultPassword, July15, Noon}}));
+    lstrcpyA(SetupDir, (scratch / "").c_str());
+    lstrcpyA(InstallDir, (scratch / "out").c_str());
+    EXPECT_TRUE(ExtractSetupArchive(owner));
+    EXPECT_TRUE(FileExists(scratch / "out\\corvex32.ex_"));
+    EXPECT_TRUE(FileExists(scratch / "out\\readme.txt"));
+
+    // Cancelled (99) and failed (2) runs are both false.
+    Owner.onProgress = [](int report) {
+        if (report == 2)
+            CancelFlag = 1;
+    };
+    EXPECT_FALSE(ExtractSetupArchive(owner));
+    Owner.onProgress = nullptr;
+    CancelFlag = 0;
+    lstrcpyA(SetupDir, (scratch / "nowhere\\").c_str());
+    EXPECT_FALSE(ExtractSetupArchive(owner));
+    EXPECT_EQ(Shown.size(), 1u);
+}
+
+}  // namespace
