@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Runs one fuzz target for a bounded time in a scratch folder of its own, on a copy of
+# its seed corpus. Fails on a crash, a leak, a time-out, or a file left beside the
+# scratch folder's expected contents.
+#   run-fuzz.sh TARGET SEEDS SECONDS [libFuzzer options...]
+set -euo pipefail
+target=$1
+seeds=$2
+seconds=$3
+shift 3
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/cxfuzz-XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+mkdir "$scratch/corpus" "$scratch/jail"
+cp "$seeds"/* "$scratch/corpus/"
+cd "$scratch/jail"
+"$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
+    -print_final_stats=1 "$@" "$scratch/corpus" 2>"$scratch/log" || {
+    tail -n 60 "$scratch/log"
+    exit 1
+}
+tail -n 12 "$scratch/log"
+extra=$(ls -A "$scratch" | grep -v -x -e corpus -e jail -e log || true)
+if [ -n "$extra" ]; then
+    echo "files created beside the scratch folder: $extra"
+    exit 1
+fi

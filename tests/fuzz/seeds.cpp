@@ -1,0 +1,93 @@
+// Makes the fuzz targets' seed corpora at build time: archives of every kind the engine
+// reads (an options byte first) and raw Deflate streams.
+//   cx_fuzz_seeds FOLDER   (writes FOLDER/archive/* and FOLDER/inflate/*)
+#include <filesystem>
+#include <string>
+
+#include "zipwriter.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Text(size_t size)
+{
+    std::string s;
+    while (s.size() < size)
+        s += "Corvex Setup entpackt setup.cx in den Installationsordner. ";
+    s.resize(size);
+    return s;
+}
+
+std::string Binary(size_t size, uint32_t seed)
+{
+    std::string s(size, '\0');
+    for (char &c : s) {
+        seed = seed * 1103515245u + 12345u;
+        c = char((seed >> 16) % 7 == 0 ? seed >> 24 : 0);
+    }
+    return s;
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc != 2)
+        return 1;
+    fs::path archive = fs::path(argv[1]) / "archive", inflate = fs::path(argv[1]) / "inflate";
+    fs::create_directories(archive);
+    fs::create_directories(inflate);
+
+    const std::string data[] = {"", "a", Text(700), Binary(3000, 1), Text(40000)};
+    int n = 0;
+    for (const std::string &d : data)
+        for (int level : {0, 1, 9}) {
+            std::string stream = DeflateRaw(d, level);
+            FILE *f = fopen((inflate / ("stream" + std::to_string(n++))).c_str(), "wb");
+            fwrite(stream.data(), 1, stream.size(), f);
+            fclose(f);
+        }
+
+    struct Seed {
+        const char *name;
+        unsigned char options;
+        bool stored, descriptor, signature, encrypted;
+        const char *entryName;
+    } seeds[] = {
+        {"deflated", 0, false, false, true, false, "a.txt"},
+        {"stored", 0, true, false, true, false, "a.txt"},
+        {"folders", 2, false, false, true, false, "sub/b.txt"},
+        {"descriptor", 0, false, true, true, false, "c.txt"},
+        {"bare-descriptor", 0, true, true, false, false, "d.txt"},
+        {"encrypted", 16, false, false, true, true, "e.txt"},
+        {"encrypted-descriptor", 16, true, true, true, true, "f.txt"},
+        {"test-only-crc", 9, false, false, true, false, "g.txt"},
+    };
+    for (const Seed &s : seeds) {
+        ZipWriter zip;
+        ZipEntry e;
+        e.name = s.entryName;
+        e.data = Text(2000) + Binary(1000, 5);
+        e.method = s.stored ? 0 : 8;
+        e.descriptor = s.descriptor;
+        e.descriptorSignature = s.signature;
+        if (s.encrypted)
+            e.password = "secret";
+        zip.Add(e);
+        ZipEntry folder;
+        folder.name = "sub/";
+        folder.method = 0;
+        zip.Add(folder);
+        ZipEntry empty;
+        empty.name = "empty";
+        empty.method = 0;
+        zip.Add(empty);
+        zip.Finish("comment");
+        std::string bytes = std::string(1, char(s.options)) + zip.Bytes();
+        FILE *f = fopen((archive / s.name).c_str(), "wb");
+        fwrite(bytes.data(), 1, bytes.size(), f);
+        fclose(f);
+    }
+    return 0;
+}

@@ -1,0 +1,114 @@
+// Fuzz target: whole archives through ExtractArchive into the folder "out" below the
+// current folder (the runner's scratch folder). The first byte picks the options; the
+// rest is the archive. After every run nothing may exist beside "in.zip" and "out", and
+// every entry the engine decoded must have been named below "out".
+#include <dirent.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "engine.h"
+
+namespace {
+
+const char OutputFolder[] = "out";
+
+void Ignore(const char *) {}
+
+// Every name the engine writes begins with "out\" and holds no ".." component.
+void CheckDecodedName(const char *name, unsigned, uint32_t, uint32_t, int)
+{
+    if (TestOnly)
+        return;
+    if (strncmp(name, "out\\", 4) != 0)
+        abort();
+    for (const char *p = name; (p = strstr(p, "..")) != nullptr; p += 2) {
+        bool starts = p == name || p[-1] == '\\';
+        bool ends = p[2] == '\0' || p[2] == '\\';
+        if (starts && ends)
+            abort();
+    }
+}
+
+// Removes the files below `folder`, keeping the folder "out/sub"; aborts on anything
+// unexpected beside the input and the output folder.
+void EmptyFolder(const std::string &folder)
+{
+    DIR *d = opendir(folder.c_str());
+    if (!d)
+        abort();
+    while (struct dirent *e = readdir(d)) {
+        std::string name = e->d_name;
+        if (name == "." || name == "..")
+            continue;
+        std::string path = folder + "/" + name;
+        struct stat st;
+        if (lstat(path.c_str(), &st) != 0)
+            abort();
+        if (S_ISDIR(st.st_mode)) {
+            if (path != "out/sub")
+                abort();
+            EmptyFolder(path);
+        } else {
+            unlink(path.c_str());
+        }
+    }
+    closedir(d);
+}
+
+void CheckScratch()
+{
+    DIR *d = opendir(".");
+    while (struct dirent *e = readdir(d)) {
+        std::string name = e->d_name;
+        if (name != "." && name != ".." && name != "in.zip" && name != "out") {
+            fprintf(stderr, "file created outside the output folder: %s\n", name.c_str());
+            abort();
+        }
+    }
+    closedir(d);
+    EmptyFolder(OutputFolder);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    mkdir(OutputFolder, 0777);
+    mkdir("out/sub", 0777);
+    EngineMessageSink = Ignore;
+    EntryDecodedHook = CheckDecodedName;
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size < 1)
+        return 0;
+    FILE *f = fopen("in.zip", "wb");
+    if (!f || fwrite(data + 1, 1, size - 1, f) != size - 1 || fclose(f) != 0)
+        abort();
+
+    uint8_t pick = data[0];
+    ExtractOptions options;
+    memset(&options, 0, sizeof options);
+    options.archivePath = "in.zip";
+    options.outputFolder = (pick & 1) ? nullptr : OutputFolder;
+    options.keepFolders = (pick >> 1) & 1;
+    options.skipEmpty = (pick >> 2) & 1;
+    options.reportCrcErrors = (pick >> 3) & 1;
+    options.hasPassword = (pick >> 4) & 1;
+    options.password = "secret";
+    if (ExtractArchive(&options) != 1)
+        abort();
+    if (options.resultCode != 0 && options.resultCode != EXTRACT_FAILED)
+        abort();
+    CurrentPassword = DefaultPassword;
+    CheckScratch();
+    return 0;
+}
