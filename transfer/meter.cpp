@@ -51,7 +51,8 @@ void PaintMeter(HWND meter, HDC dc)
         range = 1;
         position = 0;
     }
-    // Both are at most 65,535, so the products below stay far inside 32 bits.
+    // Both are at most 65,535: position * 100, and position * width for any width a
+    // window can have (at most 32,767), stay inside signed 32 bits.
     char percent[16];
     FormatText(percent, sizeof percent, "%d%%", position * 100 / range);
     int length = lstrlenA(percent);
