@@ -140,7 +140,7 @@ void ZipWriter::Add(const ZipEntry &e)
 
     uint32_t uncompressed = e.overrideSize ? e.uncompressedSize : uint32_t(e.data.size());
     Central c{e.name, e.extra, flags, e.method, e.dosTime, e.dosDate, crc,
-              uint32_t(stored.size()), uncompressed, uint32_t(bytes_.size())};
+              uint32_t(stored.size()), uncompressed, Offset()};
 
     Put32(bytes_, 0x04034b50);
     Put16(bytes_, 20);
@@ -175,7 +175,7 @@ void ZipWriter::AddBytes(const std::string &bytes)
 
 void ZipWriter::Finish(const std::string &comment)
 {
-    uint32_t start = uint32_t(bytes_.size());
+    uint32_t start = Offset();
     for (const Central &c : central_) {
         Put32(bytes_, 0x02014b50);
         Put16(bytes_, 20);
@@ -197,7 +197,7 @@ void ZipWriter::Finish(const std::string &comment)
         bytes_ += c.name;
         bytes_ += c.extra;
     }
-    uint32_t size = uint32_t(bytes_.size()) - start;
+    uint32_t size = Offset() - start;
     Put32(bytes_, 0x06054b50);
     Put16(bytes_, 0);
     Put16(bytes_, 0);
@@ -207,6 +207,14 @@ void ZipWriter::Finish(const std::string &comment)
     Put32(bytes_, start);
     Put16(bytes_, uint32_t(comment.size()));
     bytes_ += comment;
+}
+
+bool ZipWriter::Spill(FILE *file)
+{
+    bool ok = fwrite(bytes_.data(), 1, bytes_.size(), file) == bytes_.size();
+    spilled_ += bytes_.size();
+    bytes_.clear();
+    return ok;
 }
 
 bool ZipWriter::Save(const std::string &path) const

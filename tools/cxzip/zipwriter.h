@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,9 @@ public:
     const std::string &Bytes() const { return bytes_; }
     // Writes the archive to `path`; false on an I/O failure.
     bool Save(const std::string &path) const;
+    // Moves the bytes made so far to `file` (for archives too large to hold); Bytes()
+    // then holds only what follows. False on an I/O failure.
+    bool Spill(FILE *file);
 
 private:
     struct Central {
@@ -53,6 +57,8 @@ private:
         uint16_t flags, method, time, date;
         uint32_t crc, compressed, uncompressed, offset;
     };
+    uint32_t Offset() const { return uint32_t(spilled_ + bytes_.size()); }
     std::string bytes_;
+    uint64_t spilled_ = 0;
     std::vector<Central> central_;
 };
