@@ -189,7 +189,7 @@ std::vector<Entry> ListEntries(const std::string &archive)
     return entries;
 }
 
-double Seconds(const std::function<void()> &work, int rounds = 3)
+double Seconds(const std::function<void()> &work, int rounds = 5)
 {
     double best = 1e9;
     for (int i = 0; i < rounds; i++) {
@@ -280,20 +280,19 @@ int main(int argc, char **argv)
     printf("corpus: %zu entries, %.1f MB uncompressed, %.1f MB in the archive (ratio %.3f)\n",
            entries.size(), total / 1e6, packed / 1e6, double(packed) / double(total));
 
-    double engineTest = Seconds([&] {
+    auto engineTestRun = [&] {
         if (!RunEngine(corpus.c_str(), nullptr))
             Fail("engine test run failed");
-    });
+    };
     std::string out = dir + "/out";
     fs::create_directories(out);
-    double engineExtract = Seconds([&] {
+    auto engineExtractRun = [&] {
         if (!RunEngine(corpus.c_str(), out.c_str()))
             Fail("engine extracting run failed");
-    });
-    fs::remove_all(out);
+    };
 
     std::vector<unsigned char> chunk(28672);
-    double zlibTime = Seconds([&] {
+    auto zlibRun = [&] {
         for (const Entry &e : entries) {
             z_stream z{};
             inflateInit2(&z, -15);
@@ -311,10 +310,10 @@ int main(int argc, char **argv)
             if (rc != Z_STREAM_END || crc != e.crc)
                 Fail("zlib failed");
         }
-    });
+    };
     std::vector<unsigned char> whole(largest);
     libdeflate_decompressor *d = libdeflate_alloc_decompressor();
-    double libdeflateTime = Seconds([&] {
+    auto libdeflateRun = [&] {
         for (const Entry &e : entries) {
             size_t actual = 0;
             if (libdeflate_deflate_decompress(d, e.data, e.compressed, whole.data(), e.uncompressed,
@@ -322,7 +321,17 @@ int main(int argc, char **argv)
                 libdeflate_crc32(0, whole.data(), actual) != e.crc)
                 Fail("libdeflate failed");
         }
-    });
+    };
+    // Rounds interleave the decoders, so that a change in the machine's load falls on
+    // all of them; each one's best round counts.
+    double engineTest = 1e9, engineExtract = 1e9, zlibTime = 1e9, libdeflateTime = 1e9;
+    for (int round = 0; round < 7; round++) {
+        engineTest = std::min(engineTest, Seconds(engineTestRun, 1));
+        engineExtract = std::min(engineExtract, Seconds(engineExtractRun, 1));
+        zlibTime = std::min(zlibTime, Seconds(zlibRun, 1));
+        libdeflateTime = std::min(libdeflateTime, Seconds(libdeflateRun, 1));
+    }
+    fs::remove_all(out);
     libdeflate_free_decompressor(d);
 
     auto rate = [&](double s) { return total / 1e6 / s; };

@@ -1,19 +1,25 @@
 // The ZIP CRC-32 (reflected, polynomial 0xEDB88320) and the traditional PKWARE
-// decryption, whose key updates step the same CRC. The table is made at compile time.
+// decryption, whose key updates step the same CRC. The tables are made at compile time.
 #include "engine.h"
 
 namespace {
 
+// entry[0] is the standard byte-indexed table; entry[k][n] is the CRC of byte n followed
+// by k zero bytes, so that eight bytes are folded in per step (slicing by 8). The result
+// is the same CRC-32 as the byte-at-a-time rule, at several times its speed.
 struct CrcTable {
-    uint32_t entry[256];
+    uint32_t entry[8][256];
     constexpr CrcTable() : entry()
     {
         for (uint32_t n = 0; n < 256; n++) {
             uint32_t c = n;
             for (int k = 0; k < 8; k++)
                 c = (c & 1) ? 0xedb88320u ^ (c >> 1) : c >> 1;
-            entry[n] = c;
+            entry[0][n] = c;
         }
+        for (uint32_t n = 0; n < 256; n++)
+            for (int k = 1; k < 8; k++)
+                entry[k][n] = entry[0][entry[k - 1][n] & 0xff] ^ (entry[k - 1][n] >> 8);
     }
 };
 
@@ -23,7 +29,7 @@ uint32_t Keys[3];
 
 inline uint32_t CrcStep(uint32_t key, unsigned char byte)
 {
-    return Crc.entry[(key ^ byte) & 0xff] ^ (key >> 8);
+    return Crc.entry[0][(key ^ byte) & 0xff] ^ (key >> 8);
 }
 
 }  // namespace
@@ -31,12 +37,14 @@ inline uint32_t CrcStep(uint32_t key, unsigned char byte)
 uint32_t UpdateCrc(uint32_t crc, const unsigned char *data, unsigned count)
 {
     const unsigned char *end = data + count;
-    while (end - data >= 4) {
-        crc = CrcStep(crc, data[0]);
-        crc = CrcStep(crc, data[1]);
-        crc = CrcStep(crc, data[2]);
-        crc = CrcStep(crc, data[3]);
-        data += 4;
+    while (end - data >= 8) {
+        uint32_t low = crc ^ (uint32_t(data[0]) | (uint32_t(data[1]) << 8) |
+                              (uint32_t(data[2]) << 16) | (uint32_t(data[3]) << 24));
+        crc = Crc.entry[7][low & 0xff] ^ Crc.entry[6][(low >> 8) & 0xff] ^
+              Crc.entry[5][(low >> 16) & 0xff] ^ Crc.entry[4][low >> 24] ^
+              Crc.entry[3][data[4]] ^ Crc.entry[2][data[5]] ^ Crc.entry[1][data[6]] ^
+              Crc.entry[0][data[7]];
+        data += 8;
     }
     while (data < end)
         crc = CrcStep(crc, *data++);

@@ -257,6 +257,45 @@ int BuildDecodeTables(const unsigned *b, unsigned n, unsigned s, const uint16_t 
         }                                 \
     } while (0)
 
+// The input position and count held in locals while codes are decoded; they go back to
+// InputPos and InputCount (and the last byte taken to ByteSlot) before NextByte is called
+// and whenever the loop is left, so the input looks as if taken byte by byte.
+#define SYNC_INPUT()                      \
+    do {                                  \
+        if (in != InputPos)               \
+            ByteSlot = in[-1];            \
+        InputPos = in;                    \
+        InputCount = avail;               \
+    } while (0)
+#define LEAVE(result)                     \
+    do {                                  \
+        SYNC_INPUT();                     \
+        return (result);                  \
+    } while (0)
+// NeedBits over the local input: while bytes are at hand the buffer is filled to at
+// least 25 bits in one go; the last byte and the end of the data go through NextByte.
+#define HNEEDBITS(n)                                                                    \
+    do {                                                                                \
+        while (k < unsigned(n)) {                                                       \
+            if (avail >= 4) {                                                           \
+                do {                                                                    \
+                    b |= uint32_t(*in++) << k;                                          \
+                    avail--;                                                            \
+                    k += 8;                                                             \
+                } while (k <= 24);                                                      \
+                continue;                                                               \
+            }                                                                           \
+            SYNC_INPUT();                                                               \
+            int got = NextByte(&ByteSlot);                                              \
+            in = InputPos;                                                              \
+            avail = InputCount;                                                         \
+            if (got == 0 && ++BytesPastEnd > MaxBytesPastEnd)                           \
+                return 1;                                                               \
+            b |= uint32_t(ByteSlot) << k;                                               \
+            k += 8;                                                                     \
+        }                                                                               \
+    } while (0)
+
 // Decodes codes until the end of the block. 0, or 1 for an invalid code (or a code
 // that has no table).
 int DecodeHuffmanData(const CodeEntry *tl, const CodeEntry *td, int bl, int bd)
@@ -264,6 +303,8 @@ int DecodeHuffmanData(const CodeEntry *tl, const CodeEntry *td, int bl, int bd)
     uint32_t b = BitBuffer;
     unsigned k = BitCount;
     unsigned w = WindowPos;
+    const unsigned char *in = InputPos;
+    unsigned avail = InputCount;
     const unsigned ml = LowBitMasks[bl];
     const unsigned md = LowBitMasks[bd];
     unsigned char *const window = SlideWindow;
@@ -271,15 +312,15 @@ int DecodeHuffmanData(const CodeEntry *tl, const CodeEntry *td, int bl, int bd)
         return 1;
 
     for (;;) {
-        NEEDBITS(bl);
+        HNEEDBITS(bl);
         const CodeEntry *t = tl + (b & ml);
         unsigned op = t->op;
         while (op > 16) {
             if (op == OpInvalid)
-                return 1;
+                LEAVE(1);
             DROPBITS(t->bits);
             op -= 16;
-            NEEDBITS(op);
+            HNEEDBITS(op);
             t = t->next + (b & LowBitMasks[op]);
             op = t->op;
         }
@@ -296,27 +337,27 @@ int DecodeHuffmanData(const CodeEntry *tl, const CodeEntry *td, int bl, int bd)
         if (op == OpEndOfBlock)
             break;
 
-        NEEDBITS(op);
+        HNEEDBITS(op);
         unsigned length = t->value + (b & LowBitMasks[op]);
         DROPBITS(op);
 
         // A length code with no distance code to follow it.
         if (!td)
-            return 1;
-        NEEDBITS(bd);
+            LEAVE(1);
+        HNEEDBITS(bd);
         t = td + (b & md);
         op = t->op;
         while (op > 16) {
             if (op == OpInvalid)
-                return 1;
+                LEAVE(1);
             DROPBITS(t->bits);
             op -= 16;
-            NEEDBITS(op);
+            HNEEDBITS(op);
             t = t->next + (b & LowBitMasks[op]);
             op = t->op;
         }
         DROPBITS(t->bits);
-        NEEDBITS(op);
+        HNEEDBITS(op);
         unsigned d = w - t->value - (b & LowBitMasks[op]);
         DROPBITS(op);
 
@@ -328,7 +369,9 @@ int DecodeHuffmanData(const CodeEntry *tl, const CodeEntry *td, int bl, int bd)
             if (chunk > length)
                 chunk = length;
             length -= chunk;
-            if (w - d >= chunk) {
+            // Long copies without overlap go as one block; a front-to-back byte copy is
+            // right in every case and cheaper than a call for short ones.
+            if (chunk >= 32 && w - d >= chunk) {
                 memmove(window + w, window + d, chunk);
                 w += chunk;
                 d += chunk;
@@ -344,6 +387,7 @@ int DecodeHuffmanData(const CodeEntry *tl, const CodeEntry *td, int bl, int bd)
         } while (length);
     }
 
+    SYNC_INPUT();
     BitBuffer = b;
     BitCount = k;
     WindowPos = w;
@@ -365,10 +409,33 @@ int CopyStoredBlock()
     if (n != (~b & 0xffff))
         return 1;
     DROPBITS(16);
-    while (n--) {
-        NEEDBITS(8);
+    // Whole bytes still in the bit buffer come first; the rest are taken from the input
+    // a run at a time, as NextByte would hand them over one by one.
+    while (n > 0 && k >= 8) {
         EMIT(uint8_t(b));
         DROPBITS(8);
+        n--;
+    }
+    while (n > 0) {
+        if (InputCount == 0) {
+            NEEDBITS(8);
+            EMIT(uint8_t(b));
+            DROPBITS(8);
+            n--;
+            continue;
+        }
+        unsigned run = n < InputCount ? n : InputCount;
+        if (run > WindowSize - w)
+            run = WindowSize - w;
+        memcpy(SlideWindow + w, InputPos, run);
+        InputPos += run;
+        InputCount -= run;
+        n -= run;
+        w += run;
+        if (w == WindowSize) {
+            FlushWindow(WindowSize);
+            w = 0;
+        }
     }
 
     BitBuffer = b;
