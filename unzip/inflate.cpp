@@ -257,11 +257,19 @@ int BuildDecodeTables(const unsigned *b, unsigned n, unsigned s, const uint16_t 
         }                                 \
     } while (0)
 
-// The input position and count held in locals while codes are decoded; they go back to
-// InputPos and InputCount (and the last byte taken to ByteSlot) before NextByte is called
-// and whenever the loop is left, so the input looks as if taken byte by byte.
+// While codes are decoded, the input position and count live in locals and the bits in
+// a 64-bit local, filled eight bytes at a time while eight are at hand (the last bytes of
+// the data, and its end, still go through NextByte one at a time). Before NextByte is
+// called and when the loop is left, the input goes back to InputPos and InputCount with
+// whole unused bytes returned, so that at most 32 bits remain for BitBuffer, and the last
+// byte taken goes to ByteSlot: the state is the one a byte-at-a-time fetch leaves.
 #define SYNC_INPUT()                      \
     do {                                  \
+        while (k > 32) {                  \
+            in--;                         \
+            avail++;                      \
+            k -= 8;                       \
+        }                                 \
         if (in != InputPos)               \
             ByteSlot = in[-1];            \
         InputPos = in;                    \
@@ -272,17 +280,19 @@ int BuildDecodeTables(const unsigned *b, unsigned n, unsigned s, const uint16_t 
         SYNC_INPUT();                     \
         return (result);                  \
     } while (0)
-// NeedBits over the local input: while bytes are at hand the buffer is filled to at
-// least 25 bits in one go; the last byte and the end of the data go through NextByte.
 #define HNEEDBITS(n)                                                                    \
     do {                                                                                \
         while (k < unsigned(n)) {                                                       \
-            if (avail >= 4) {                                                           \
-                do {                                                                    \
-                    b |= uint32_t(*in++) << k;                                          \
-                    avail--;                                                            \
-                    k += 8;                                                             \
-                } while (k <= 24);                                                      \
+            if (avail >= 8) {                                                           \
+                uint64_t v = uint64_t(in[0]) | (uint64_t(in[1]) << 8) |                 \
+                             (uint64_t(in[2]) << 16) | (uint64_t(in[3]) << 24) |        \
+                             (uint64_t(in[4]) << 32) | (uint64_t(in[5]) << 40) |        \
+                             (uint64_t(in[6]) << 48) | (uint64_t(in[7]) << 56);         \
+                bb |= v << k;                                                           \
+                unsigned taken = (63 - k) >> 3;                                         \
+                in += taken;                                                            \
+                avail -= taken;                                                         \
+                k += taken << 3;                                                        \
                 continue;                                                               \
             }                                                                           \
             SYNC_INPUT();                                                               \
@@ -291,16 +301,21 @@ int BuildDecodeTables(const unsigned *b, unsigned n, unsigned s, const uint16_t 
             avail = InputCount;                                                         \
             if (got == 0 && ++BytesPastEnd > MaxBytesPastEnd)                           \
                 return 1;                                                               \
-            b |= uint32_t(ByteSlot) << k;                                               \
+            bb |= uint64_t(ByteSlot) << k;                                              \
             k += 8;                                                                     \
         }                                                                               \
+    } while (0)
+#define HDROPBITS(n)   \
+    do {               \
+        bb >>= (n);    \
+        k -= (n);      \
     } while (0)
 
 // Decodes codes until the end of the block. 0, or 1 for an invalid code (or a code
 // that has no table).
 int DecodeHuffmanData(const CodeEntry *tl, const CodeEntry *td, int bl, int bd)
 {
-    uint32_t b = BitBuffer;
+    uint64_t bb = BitBuffer;
     unsigned k = BitCount;
     unsigned w = WindowPos;
     const unsigned char *in = InputPos;
@@ -313,18 +328,18 @@ int DecodeHuffmanData(const CodeEntry *tl, const CodeEntry *td, int bl, int bd)
 
     for (;;) {
         HNEEDBITS(bl);
-        const CodeEntry *t = tl + (b & ml);
+        const CodeEntry *t = tl + (unsigned(bb) & ml);
         unsigned op = t->op;
         while (op > 16) {
             if (op == OpInvalid)
                 LEAVE(1);
-            DROPBITS(t->bits);
+            HDROPBITS(t->bits);
             op -= 16;
             HNEEDBITS(op);
-            t = t->next + (b & LowBitMasks[op]);
+            t = t->next + (unsigned(bb) & LowBitMasks[op]);
             op = t->op;
         }
-        DROPBITS(t->bits);
+        HDROPBITS(t->bits);
 
         if (op == OpLiteral) {
             window[w++] = uint8_t(t->value);
@@ -338,28 +353,28 @@ int DecodeHuffmanData(const CodeEntry *tl, const CodeEntry *td, int bl, int bd)
             break;
 
         HNEEDBITS(op);
-        unsigned length = t->value + (b & LowBitMasks[op]);
-        DROPBITS(op);
+        unsigned length = t->value + (unsigned(bb) & LowBitMasks[op]);
+        HDROPBITS(op);
 
         // A length code with no distance code to follow it.
         if (!td)
             LEAVE(1);
         HNEEDBITS(bd);
-        t = td + (b & md);
+        t = td + (unsigned(bb) & md);
         op = t->op;
         while (op > 16) {
             if (op == OpInvalid)
                 LEAVE(1);
-            DROPBITS(t->bits);
+            HDROPBITS(t->bits);
             op -= 16;
             HNEEDBITS(op);
-            t = t->next + (b & LowBitMasks[op]);
+            t = t->next + (unsigned(bb) & LowBitMasks[op]);
             op = t->op;
         }
-        DROPBITS(t->bits);
+        HDROPBITS(t->bits);
         HNEEDBITS(op);
-        unsigned d = w - t->value - (b & LowBitMasks[op]);
-        DROPBITS(op);
+        unsigned d = w - t->value - (unsigned(bb) & LowBitMasks[op]);
+        HDROPBITS(op);
 
         // A distance is not checked against what this entry has made: the window holds
         // zeros or an earlier entry's bytes there.
@@ -369,17 +384,25 @@ int DecodeHuffmanData(const CodeEntry *tl, const CodeEntry *td, int bl, int bd)
             if (chunk > length)
                 chunk = length;
             length -= chunk;
-            // Long copies without overlap go as one block; a front-to-back byte copy is
-            // right in every case and cheaper than a call for short ones.
-            if (chunk >= 32 && w - d >= chunk) {
+            // Long copies without overlap go as one block. Otherwise the copy goes front to
+            // back: eight bytes at a time while the source lies at least eight bytes behind
+            // the destination (or anywhere ahead of it), then byte by byte, so that bytes
+            // just written are read again when the distance is shorter than the length.
+            unsigned gap = w - d;
+            if (chunk >= 64 && gap >= chunk) {
                 memmove(window + w, window + d, chunk);
                 w += chunk;
                 d += chunk;
-            } else {
-                do {
-                    window[w++] = window[d++];
-                } while (--chunk);
+                chunk = 0;
+            } else if (gap >= 8) {
+                for (; chunk >= 8; chunk -= 8, w += 8, d += 8) {
+                    uint64_t piece;
+                    memcpy(&piece, window + d, 8);
+                    memcpy(window + w, &piece, 8);
+                }
             }
+            for (; chunk > 0; chunk--)
+                window[w++] = window[d++];
             if (w == WindowSize) {
                 FlushWindow(WindowSize);
                 w = 0;
@@ -388,7 +411,7 @@ int DecodeHuffmanData(const CodeEntry *tl, const CodeEntry *td, int bl, int bd)
     }
 
     SYNC_INPUT();
-    BitBuffer = b;
+    BitBuffer = uint32_t(bb & ((uint64_t(1) << k) - 1));
     BitCount = k;
     WindowPos = w;
     return 0;
