@@ -262,14 +262,27 @@ struct BoxSeen {
     bool icon = false, ok = false;
 } Box;
 
+// The visible dialog-class window of this process, if any (other programs' boxes may be
+// open while the tests run).
+BOOL CALLBACK FindOwnBox(HWND window, LPARAM found)
+{
+    char name[16];
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    if (pid == GetCurrentProcessId() && GetClassNameA(window, name, sizeof name) &&
+        lstrcmpA(name, "#32770") == 0 && IsWindowVisible(window)) {
+        *reinterpret_cast<HWND *>(found) = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
 DWORD WINAPI AnswerBox(void *)
 {
-    for (int tries = 0; tries < 2000; tries++) {
-        HWND box = FindWindowA("#32770", nullptr);
-        DWORD pid = 0;
-        if (box)
-            GetWindowThreadProcessId(box, &pid);
-        if (box && pid == GetCurrentProcessId() && IsWindowVisible(box)) {
+    for (int tries = 0; tries < 4000; tries++) {
+        HWND box = nullptr;
+        EnumWindows(FindOwnBox, reinterpret_cast<LPARAM>(&box));
+        if (box) {
             char text[1100];
             GetWindowTextA(box, text, sizeof text);
             Box.caption = text;
@@ -281,7 +294,7 @@ DWORD WINAPI AnswerBox(void *)
             PostMessageA(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
             return 0;
         }
-        Sleep(5);
+        Sleep(5);  // the box appears on the other thread; nothing to wait on from here
     }
     return 1;
 }
