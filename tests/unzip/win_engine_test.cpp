@@ -342,3 +342,91 @@ TEST_F(WindowsEngine, ExtractSetupArchiveUnpacksSetupCxWithTheDefaultPassword)
 }
 
 }  // namespace
+
+namespace {
+
+// Runs the Windows cxunzip with `arguments`; its exit code, stdout and stderr.
+struct ToolOutcome {
+    DWORD status = 0xffffffff;
+    std::string out, err;
+};
+
+std::string ReadAll(const std::string &path)
+{
+    std::string bytes;
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                           nullptr, OPEN_EXISTING, 0, nullptr);
+    char buffer[4096];
+    DWORD n = 0;
+    while (h != INVALID_HANDLE_VALUE && ReadFile(h, buffer, sizeof buffer, &n, nullptr) && n > 0)
+        bytes.append(buffer, n);
+    CloseHandle(h);
+    return bytes;
+}
+
+ToolOutcome RunCxunzip(const Scratch &s, const std::string &arguments)
+{
+    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+    HANDLE out = CreateFileA((s / "stdout.txt").c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+                             CREATE_ALWAYS, 0, nullptr);
+    HANDLE err = CreateFileA((s / "stderr.txt").c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+                             CREATE_ALWAYS, 0, nullptr);
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    si.hStdOutput = out;
+    si.hStdError = err;
+    PROCESS_INFORMATION pi = {};
+    std::string command = "\"" CXUNZIP_EXE "\" " + arguments;
+    std::vector<char> line(command.begin(), command.end());
+    line.push_back('\0');
+    ToolOutcome o;
+    if (CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) {
+        WaitForSingleObject(pi.hProcess, INFINITE);
+        GetExitCodeProcess(pi.hProcess, &o.status);
+        CloseHandle(pi.hProcess);
+        CloseHandle(pi.hThread);
+    }
+    CloseHandle(out);
+    CloseHandle(err);
+    o.out = ReadAll(s / "stdout.txt");
+    o.err = ReadAll(s / "stderr.txt");
+    DeleteFileA((s / "stdout.txt").c_str());
+    DeleteFileA((s / "stderr.txt").c_str());
+    return o;
+}
+
+TEST(WindowsCxunzip, ListsEntriesAndWritesTheEngineTextsToStderr)
+{
+    SetupInstance = GetModuleHandleA(nullptr);
+    Scratch s;
+    std::string good = StoredArchive({{"a.txt", "alpha", "", July15, Noon}});
+    s.Write("good.zip", good);
+    // The same archive with its recorded CRC changed.
+    std::string bad = good;
+    bad[14] ^= 0x55;
+    s.Write("bad.zip", bad);
+
+    uint32_t crc = ~UpdateCrc(0xffffffffu, reinterpret_cast<const unsigned char *>("alpha"), 5);
+    char line[128];
+    wsprintfA(line, "a.txt\t0\t%08lx\t%08lx\t-\n", (unsigned long)crc, (unsigned long)crc);
+    ToolOutcome o = RunCxunzip(s, "-t -v \"" + s / "good.zip" + "\"");
+    EXPECT_EQ(o.status, 0u);
+    EXPECT_EQ(o.out, line);
+    EXPECT_EQ(o.err, "");
+
+    o = RunCxunzip(s, "-t -c \"" + s / "bad.zip" + "\"");
+    EXPECT_EQ(o.status, DWORD(EXTRACT_FAILED));
+    char expected[MessageBufferSize];
+    wsprintfA(expected, LoadMessage(TEXT_BAD_CRC), "a.txt", (unsigned long)crc,
+              (unsigned long)(crc ^ 0x55));
+    EXPECT_EQ(o.err, std::string(expected) + "\n");
+
+    o = RunCxunzip(s, "-d \"" + s / "out" + "\" \"" + s / "good.zip" + "\"");
+    EXPECT_EQ(o.status, 0u);
+    EXPECT_TRUE(FileExists(s / "out\\a.txt"));
+    EXPECT_EQ(RunCxunzip(s, "-q").status, 1u);
+}
+
+}  // namespace

@@ -3,12 +3,17 @@
 #include "console.h"
 
 #include <windows.h>
+#include <fcntl.h>
+#include <io.h>
 
 #include "setup.h"
 
 void StartConsole()
 {
     SetupInstance = GetModuleHandleA(nullptr);
+    // Lines end in LF as in the native build, so scripts read both alike.
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
 }
 
 bool ArgumentToAnsi(const char *argument, std::string &ansi)
