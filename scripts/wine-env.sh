@@ -47,7 +47,7 @@ cx_wine_start() {
         wineserver -w
         touch "$WINEPREFIX/.cx-ready"
     fi
-    wineserver -p >/dev/null 2>&1
+    wineserver -p >/dev/null 2>&1 || true  # already running for this prefix
     wine wineboot >/dev/null 2>&1 </dev/null
 }
 
