@@ -238,39 +238,6 @@ std::vector<std::string> StaticTexts(HWND dialog)
     return texts;
 }
 
-// The share of clearly red pixels on the screen inside `window`.
-double RedShare(HWND window)
-{
-    RECT frame;
-    GetWindowRect(window, &frame);
-    int width = frame.right - frame.left, height = frame.bottom - frame.top;
-    if (width <= 0 || height <= 0)
-        return 0;
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void *bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, width, height, screen, frame.left, frame.top, SRCCOPY);
-    GdiFlush();
-    int red = 0;
-    const unsigned char *pixel = static_cast<const unsigned char *>(bits);
-    for (int i = 0; i < width * height; i++, pixel += 4)
-        if (pixel[2] > 150 && pixel[1] < 90 && pixel[0] < 90)  // blue, green, red
-            red++;
-    SelectObject(memory, old);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
-    return static_cast<double>(red) / (width * height);
-}
-
 TEST_F(Probes, HtmlHelpDialogShowsItsTexts)
 {
     UseHtmlHelpControl("4.71.1712.0");
@@ -294,7 +261,10 @@ TEST_F(Probes, HtmlHelpDialogShowsItsTexts)
     HWND icon = GetDlgItem(dialog, 401);
     ASSERT_NE(icon, nullptr);
     EXPECT_NE(SendMessageA(icon, STM_GETICON, 0, 0), 0);
-    EXPECT_GT(RedShare(icon), 0.15) << "no error icon on the screen";
+    UINT shown = 0;
+    for (int attempt = 0; attempt < 50 && shown == 0; attempt++, Sleep(20))
+        shown = driver::ShownIcon(icon);
+    EXPECT_EQ(shown, UINT(MB_ICONERROR)) << "no error icon on the screen";
 
     // Centred on the screen.
     RECT frame;

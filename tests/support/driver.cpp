@@ -105,11 +105,12 @@ std::vector<DWORD> CaptureScreen(int x, int y, int width, int height, HICON draw
     return pixels;
 }
 
-// Icon handles are private to each process under Wine, so a box's icon is told by its
-// pixels on the screen, compared with the system icons drawn here.
-UINT IdentifyIcon(HWND box)
+}  // namespace
+
+// Icon handles are private to each process under Wine, so an icon is told by its pixels
+// on the screen, compared with the system icons drawn here.
+UINT ShownIcon(HWND iconControl)
 {
-    HWND iconControl = GetDlgItem(box, 0x0440);
     if (iconControl == nullptr || !IsWindowVisible(iconControl))
         return 0;
     // The box may be read before it has painted itself: have it paint now.
@@ -149,8 +150,6 @@ UINT IdentifyIcon(HWND box)
     }
     return best;
 }
-
-}  // namespace
 
 Program Start(const std::string &commandLine, const char *folder)
 {
@@ -280,7 +279,7 @@ MessageBox ReadMessageBox(HWND window)
         box.text = Text(text);
     // A box with an icon control shows one; give the screen a moment to show it.
     for (int attempt = 0; attempt < 25 && box.icon == 0; attempt++) {
-        box.icon = IdentifyIcon(window);
+        box.icon = ShownIcon(GetDlgItem(window, 0x0440));
         if (box.icon == 0 && GetDlgItem(window, 0x0440) != nullptr)
             Sleep(kPollInterval);
         else

@@ -62,6 +62,10 @@ struct MessageBox {
     std::vector<int> buttons;  // the ids of its buttons, in window order (IDOK, IDRETRY, ...)
 };
 
+// The system icon (MB_ICONERROR, MB_ICONINFORMATION, MB_ICONQUESTION, MB_ICONWARNING) that
+// a static icon control of any process shows on the screen, or 0.
+UINT ShownIcon(HWND iconControl);
+
 // Waits for a message box (a "#32770" window with a static text of id 0xFFFF) of the
 // program (id 0: of any program), and reads it. `window` is null after the bound.
 MessageBox WaitForMessageBox(DWORD processId, DWORD timeout = kDefaultTimeout);

@@ -23,9 +23,14 @@ std::string StandIn(const std::string &name)
 
 void DeleteTree(const std::string &folder)
 {
+    // The last character, not the last byte: under a double-byte code page a name may end
+    // in a trail byte of 0x5C.
     std::string base = folder;
-    if (!base.empty() && base.back() == '\\')
-        base.pop_back();
+    if (!base.empty()) {
+        const char *last = CharPrevA(base.c_str(), base.c_str() + base.size());
+        if (*last == '\\' && last + 1 == base.c_str() + base.size())
+            base.pop_back();
+    }
     WIN32_FIND_DATAA found;
     HANDLE search = FindFirstFileA((base + "\\*").c_str(), &found);
     if (search != INVALID_HANDLE_VALUE) {
