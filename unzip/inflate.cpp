@@ -311,6 +311,20 @@ int BuildDecodeTables(const unsigned *b, unsigned n, unsigned s, const uint16_t 
         k -= (n);      \
     } while (0)
 
+// Copies 8 or 4 bytes that do not overlap.
+inline void Copy8(unsigned char *to, const unsigned char *from)
+{
+    uint64_t piece;
+    memcpy(&piece, from, 8);
+    memcpy(to, &piece, 8);
+}
+inline void Copy4(unsigned char *to, const unsigned char *from)
+{
+    uint32_t piece;
+    memcpy(&piece, from, 4);
+    memcpy(to, &piece, 4);
+}
+
 // Decodes codes until the end of the block. 0, or 1 for an invalid code (or a code
 // that has no table).
 int DecodeHuffmanData(const CodeEntry *tl, const CodeEntry *td, int bl, int bd)
@@ -385,20 +399,50 @@ int DecodeHuffmanData(const CodeEntry *tl, const CodeEntry *td, int bl, int bd)
                 chunk = length;
             length -= chunk;
             // Long copies without overlap go as one block. Otherwise the copy goes front to
-            // back: eight bytes at a time while the source lies at least eight bytes behind
-            // the destination (or anywhere ahead of it), then byte by byte, so that bytes
-            // just written are read again when the distance is shorter than the length.
+            // back and writes only the chunk's own bytes, never past it: the bytes ahead of
+            // the chunk are the oldest of the window and a later distance may still reach
+            // them. Pieces of 8 (or 4, or single) bytes are used while source and destination lie at
+            // least that far apart; the last piece ends at the chunk's end and so overlaps
+            // the one before it, writing some bytes again with the values they already have.
+            // A source a little way behind the destination (a distance of 1 to 7) repeats
+            // with that period: after the first bytes, the source can be taken a whole
+            // number of periods further back, at least 8 bytes behind.
             unsigned gap = w - d;
+            if (gap - 1 < 7 && chunk >= 16) {
+                unsigned period = gap * ((8 + gap - 1) / gap);
+                for (unsigned lead = period - gap; lead > 0; lead--, chunk--)
+                    window[w++] = window[d++];
+                d = w - period;
+                gap = period;
+            }
             if (chunk >= 64 && gap >= chunk) {
                 memmove(window + w, window + d, chunk);
                 w += chunk;
                 d += chunk;
                 chunk = 0;
-            } else if (gap >= 8) {
-                for (; chunk >= 8; chunk -= 8, w += 8, d += 8) {
-                    uint64_t piece;
-                    memcpy(&piece, window + d, 8);
-                    memcpy(window + w, &piece, 8);
+            } else if (gap >= 8 && gap <= 0u - 8) {
+                if (chunk >= 8) {
+                    unsigned end = w + chunk;
+                    for (; chunk > 8; chunk -= 8, w += 8, d += 8)
+                        Copy8(window + w, window + d);
+                    Copy8(window + end - 8, window + d + chunk - 8);
+                    w = end;
+                    d += chunk;
+                    chunk = 0;
+                } else if (chunk >= 4) {
+                    Copy4(window + w, window + d);
+                    Copy4(window + w + chunk - 4, window + d + chunk - 4);
+                    w += chunk;
+                    d += chunk;
+                    chunk = 0;
+                } else {
+                    // 1 to 3 bytes: the first, the middle and the last, some of them twice.
+                    window[w] = window[d];
+                    window[w + chunk / 2] = window[d + chunk / 2];
+                    window[w + chunk - 1] = window[d + chunk - 1];
+                    w += chunk;
+                    d += chunk;
+                    chunk = 0;
                 }
             }
             for (; chunk > 0; chunk--)
