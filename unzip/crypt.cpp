@@ -5,10 +5,11 @@
 namespace {
 
 // entry[0] is the standard byte-indexed table; entry[k][n] is the CRC of byte n followed
-// by k zero bytes, so that eight bytes are folded in per step (slicing by 8). The result
-// is the same CRC-32 as the byte-at-a-time rule, at several times its speed.
+// by k zero bytes, so that sixteen bytes are folded in per step (slicing by 16): the
+// running value passes through one round of lookups per 16 bytes instead of one per byte,
+// which is what bounds the speed. The result is the same CRC-32 as the byte-at-a-time rule.
 struct CrcTable {
-    uint32_t entry[8][256];
+    uint32_t entry[16][256];
     constexpr CrcTable() : entry()
     {
         for (uint32_t n = 0; n < 256; n++) {
@@ -18,7 +19,7 @@ struct CrcTable {
             entry[0][n] = c;
         }
         for (uint32_t n = 0; n < 256; n++)
-            for (int k = 1; k < 8; k++)
+            for (int k = 1; k < 16; k++)
                 entry[k][n] = entry[0][entry[k - 1][n] & 0xff] ^ (entry[k - 1][n] >> 8);
     }
 };
@@ -37,14 +38,16 @@ inline uint32_t CrcStep(uint32_t key, unsigned char byte)
 uint32_t UpdateCrc(uint32_t crc, const unsigned char *data, unsigned count)
 {
     const unsigned char *end = data + count;
-    while (end - data >= 8) {
+    while (end - data >= 16) {
         uint32_t low = crc ^ (uint32_t(data[0]) | (uint32_t(data[1]) << 8) |
                               (uint32_t(data[2]) << 16) | (uint32_t(data[3]) << 24));
-        crc = Crc.entry[7][low & 0xff] ^ Crc.entry[6][(low >> 8) & 0xff] ^
-              Crc.entry[5][(low >> 16) & 0xff] ^ Crc.entry[4][low >> 24] ^
-              Crc.entry[3][data[4]] ^ Crc.entry[2][data[5]] ^ Crc.entry[1][data[6]] ^
-              Crc.entry[0][data[7]];
-        data += 8;
+        crc = Crc.entry[15][low & 0xff] ^ Crc.entry[14][(low >> 8) & 0xff] ^
+              Crc.entry[13][(low >> 16) & 0xff] ^ Crc.entry[12][low >> 24] ^
+              Crc.entry[11][data[4]] ^ Crc.entry[10][data[5]] ^ Crc.entry[9][data[6]] ^
+              Crc.entry[8][data[7]] ^ Crc.entry[7][data[8]] ^ Crc.entry[6][data[9]] ^
+              Crc.entry[5][data[10]] ^ Crc.entry[4][data[11]] ^ Crc.entry[3][data[12]] ^
+              Crc.entry[2][data[13]] ^ Crc.entry[1][data[14]] ^ Crc.entry[0][data[15]];
+        data += 16;
     }
     while (data < end)
         crc = CrcStep(crc, *data++);
