@@ -258,6 +258,80 @@ TEST(Inflate, EveryCutOfAStreamFails)
         EXPECT_NE(InflateStream(stream.substr(0, cut), nullptr), 0) << "cut at " << cut;
 }
 
+// A back-reference of `length` bytes at `distance` in a fixed block (RFC 1951, 3.2.5).
+void FixedMatch(BitWriter &w, int length, int distance)
+{
+    static const int lengthBase[29] = {3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 15, 17, 19, 23, 27,
+                                       31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+    static const int lengthExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                        2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+    static const int distanceBase[30] = {1, 2, 3, 4, 5, 7, 9, 13, 17, 25, 33, 49, 65, 97, 129,
+                                         193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097,
+                                         6145, 8193, 12289, 16385, 24577};
+    static const int distanceExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6,
+                                          6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+    int i = length == 258 ? 28 : 27;
+    while (lengthBase[i] > length)
+        i--;
+    FixedLiteral(w, 257 + i);
+    w.Bits(length - lengthBase[i], lengthExtra[i]);
+    int j = 29;
+    while (distanceBase[j] > distance)
+        j--;
+    w.Code(j, 5);
+    w.Bits(distance - distanceBase[j], distanceExtra[j]);
+}
+
+// Back-references are copied in pieces for speed; every short and long distance, with
+// every short length, also where the copy crosses the window's end, must give what a
+// copy byte by byte gives.
+TEST(Inflate, BackReferencesCopyLikeByteByByte)
+{
+    std::vector<int> distances;
+    for (int d = 1; d <= 20; d++)
+        distances.push_back(d);
+    for (int d : {31, 32, 33, 63, 64, 65, 100, 1000, 32500, 32759, 32760, 32763, 32766, 32767, 32768})
+        distances.push_back(d);
+    std::vector<int> lengths;
+    for (int l = 3; l <= 40; l++)
+        lengths.push_back(l);
+    for (int l : {63, 64, 65, 100, 129, 200, 257, 258})
+        lengths.push_back(l);
+
+    uint32_t seed = 1;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+    for (int prefix : {33000, 32768 - 100, 32768 - 7, 40000}) {
+        BitWriter w;
+        FixedHeader(w, true);
+        std::string expected;
+        for (int i = 0; i < prefix; i++) {
+            int c = (next() >> 16) & 0xFF;
+            if ((seed >> 8) % 3 == 0)
+                c = 'a' + (seed >> 20) % 3;  // runs of few letters, as in real data
+            FixedLiteral(w, c);
+            expected.push_back(char(c));
+        }
+        for (int distance : distances)
+            for (int length : lengths) {
+                for (int k = 0, literals = (next() >> 16) % 3; k < literals; k++) {
+                    FixedLiteral(w, 'A' + k);
+                    expected.push_back(char('A' + k));
+                }
+                FixedMatch(w, length, distance);
+                for (int k = 0; k < length; k++)
+                    expected.push_back(expected[expected.size() - distance]);
+            }
+        FixedLiteral(w, 256);
+        std::string out;
+        ASSERT_EQ(InflateStream(w.Bytes(), &out), 0) << "prefix " << prefix;
+        ASSERT_EQ(out.size(), expected.size()) << "prefix " << prefix;
+        size_t first = 0;
+        while (first < out.size() && out[first] == expected[first])
+            first++;
+        EXPECT_EQ(first, out.size()) << "prefix " << prefix << ": first difference at " << first;
+    }
+}
+
 TEST(Inflate, FailedTableAllocationGivesThree)
 {
     BitWriter w;
