@@ -28,25 +28,6 @@ void SetString(HKEY root, const std::string &key, const char *name, const std::s
     RegCloseKey(handle);
 }
 
-bool KeyExists(HKEY root, const char *path)
-{
-    HKEY key;
-    if (RegOpenKeyExA(root, path, 0, KEY_READ, &key) != ERROR_SUCCESS)
-        return false;
-    RegCloseKey(key);
-    return true;
-}
-
-bool ValueExists(HKEY root, const char *path, const char *name)
-{
-    HKEY key;
-    if (RegOpenKeyExA(root, path, 0, KEY_READ, &key) != ERROR_SUCCESS)
-        return false;
-    bool exists = RegQueryValueExA(key, name, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
-    RegCloseKey(key);
-    return exists;
-}
-
 std::string AddOnEntry()
 {
     char value[300] = "";
@@ -168,7 +149,7 @@ TEST_F(Probes, PassesEveryCheckQuietly)
     StartSetup();
     ExpectQuietEnd();
     // The administrator probe left nothing behind.
-    EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, kProbeKey));
+    EXPECT_FALSE(scenario::KeyExists(HKEY_CLASSES_ROOT, kProbeKey));
 }
 
 TEST_F(Probes, AnExistingProbeKeyIsLeftAlone)
@@ -176,9 +157,9 @@ TEST_F(Probes, AnExistingProbeKeyIsLeftAlone)
     SetString(HKEY_CLASSES_ROOT, kProbeKey, "kept", "1");
     StartSetup();
     ExpectQuietEnd();
-    EXPECT_TRUE(KeyExists(HKEY_CLASSES_ROOT, kProbeKey));
-    EXPECT_TRUE(ValueExists(HKEY_CLASSES_ROOT, kProbeKey, "kept"));
-    EXPECT_FALSE(ValueExists(HKEY_CLASSES_ROOT, kProbeKey, "R4TN8QH2LD6PV"));
+    EXPECT_TRUE(scenario::KeyExists(HKEY_CLASSES_ROOT, kProbeKey));
+    EXPECT_TRUE(scenario::ValueExists(HKEY_CLASSES_ROOT, kProbeKey, "kept"));
+    EXPECT_FALSE(scenario::ValueExists(HKEY_CLASSES_ROOT, kProbeKey, "R4TN8QH2LD6PV"));
 }
 
 TEST_F(Probes, WindowsVersions)

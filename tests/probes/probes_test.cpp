@@ -34,33 +34,14 @@ TEST(HtmlHelp, VersionRule)
         EXPECT_EQ(HtmlHelpVersionAccepted(c.ms, c.ls), c.accepted) << std::hex << c.ms << " " << c.ls;
 }
 
-bool KeyExists(HKEY root, const char *path)
-{
-    HKEY key;
-    if (RegOpenKeyExA(root, path, 0, KEY_READ, &key) != ERROR_SUCCESS)
-        return false;
-    RegCloseKey(key);
-    return true;
-}
-
-bool ValueExists(HKEY root, const char *path, const char *name)
-{
-    HKEY key;
-    if (RegOpenKeyExA(root, path, 0, KEY_READ, &key) != ERROR_SUCCESS)
-        return false;
-    bool exists = RegQueryValueExA(key, name, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
-    RegCloseKey(key);
-    return exists;
-}
-
 TEST(RegistryProbe, CreatesAndRemovesItsKey)
 {
     ScratchRegistry registry;
     ScratchRegistry::Set(HKEY_CLASSES_ROOT, "CLSID", "marker", "x");
     EXPECT_TRUE(ProbeRegistryWrite(HKEY_CLASSES_ROOT, "CLSID", AdminProbeKey));
-    EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, (std::string("CLSID\\") + AdminProbeKey).c_str()));
+    EXPECT_FALSE(scenario::KeyExists(HKEY_CLASSES_ROOT, (std::string("CLSID\\") + AdminProbeKey).c_str()));
     EXPECT_FALSE(LacksAdminRights());
-    EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, (std::string("CLSID\\") + AdminProbeKey).c_str()));
+    EXPECT_FALSE(scenario::KeyExists(HKEY_CLASSES_ROOT, (std::string("CLSID\\") + AdminProbeKey).c_str()));
 }
 
 TEST(RegistryProbe, LeavesAnExistingProbeKeyAlone)
@@ -69,11 +50,11 @@ TEST(RegistryProbe, LeavesAnExistingProbeKeyAlone)
     std::string probe = std::string("CLSID\\") + AdminProbeKey;
     ScratchRegistry::Set(HKEY_CLASSES_ROOT, probe.c_str(), "kept", "1");
     EXPECT_TRUE(ProbeRegistryWrite(HKEY_CLASSES_ROOT, "CLSID", AdminProbeKey));
-    EXPECT_TRUE(KeyExists(HKEY_CLASSES_ROOT, probe.c_str()));
-    EXPECT_TRUE(ValueExists(HKEY_CLASSES_ROOT, probe.c_str(), "kept"));
-    EXPECT_FALSE(ValueExists(HKEY_CLASSES_ROOT, probe.c_str(), AdminProbeValue));
+    EXPECT_TRUE(scenario::KeyExists(HKEY_CLASSES_ROOT, probe.c_str()));
+    EXPECT_TRUE(scenario::ValueExists(HKEY_CLASSES_ROOT, probe.c_str(), "kept"));
+    EXPECT_FALSE(scenario::ValueExists(HKEY_CLASSES_ROOT, probe.c_str(), AdminProbeValue));
     EXPECT_FALSE(LacksAdminRights());
-    EXPECT_TRUE(KeyExists(HKEY_CLASSES_ROOT, probe.c_str()));
+    EXPECT_TRUE(scenario::KeyExists(HKEY_CLASSES_ROOT, probe.c_str()));
 }
 
 // Denies writing to the key at root\path for everyone, keeping reading.
@@ -113,9 +94,9 @@ TEST(RegistryProbe, RefusedWhereTheUserMayNotWrite)
 TEST(RegistryProbe, NoClassesKeyMeansNoRefusal)
 {
     ScratchRegistry registry;
-    EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, "CLSID"));
+    EXPECT_FALSE(scenario::KeyExists(HKEY_CLASSES_ROOT, "CLSID"));
     EXPECT_FALSE(LacksAdminRights());
-    EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, "CLSID"));
+    EXPECT_FALSE(scenario::KeyExists(HKEY_CLASSES_ROOT, "CLSID"));
 }
 
 TEST(Hotlist, ValueCases)

@@ -2,6 +2,8 @@
 // empty install folder, and the registry and profile state the product reads, reset.
 #pragma once
 
+#include <windows.h>
+
 #include <string>
 
 namespace scenario {
@@ -22,6 +24,10 @@ void DeleteTree(const std::string &folder);
 // winfile.ini, so that a scenario starts from a machine that never saw Corvex, and the
 // per-program Wine settings of SETUP.EXE.
 void ResetProductState();
+
+// Whether a registry key, or a value in it, exists.
+bool KeyExists(HKEY root, const char *path);
+bool ValueExists(HKEY root, const char *path, const char *name);
 
 // Reads a whole file; empty when it cannot be read.
 std::string ReadFile(const std::string &path);
