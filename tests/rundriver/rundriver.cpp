@@ -35,22 +35,35 @@ int DefaultAnswer(const std::vector<int> &buttons)
     return buttons.empty() ? IDCANCEL : buttons.front();
 }
 
-void Handle(HWND window)
+// The setup's thread is held still while a window of it is photographed, so that a
+// window that lives only for a moment (the progress dialog of a small medium) is taken
+// whole.
+void PhotographStill(const driver::Program &setup, const std::string &what)
 {
+    SuspendThread(setup.thread);
+    Photograph(what);
+    ResumeThread(setup.thread);
+}
+
+void Handle(const driver::Program &setup, HWND window)
+{
+    // Read while the setup runs: reading a window's text needs its thread.
     driver::MessageBox box = driver::ReadMessageBox(window);
     bool isMessageBox = GetDlgItem(window, 0xFFFF) != nullptr;
+    bool isProgress = FindWindowExA(window, nullptr, "Meter", nullptr) != nullptr;
     printf("%s \"%s\"\n", isMessageBox ? "Message box" : "Window", box.caption.c_str());
     if (isMessageBox)
         printf("  text: %s\n", box.text.c_str());
-    Photograph(box.caption);
+    PhotographStill(setup, box.caption);
     if (driver::ClassName(window) != "#32770")
         return;
-    // A dialog with a meter is the progress dialog: it ends by itself.
-    if (FindWindowExA(window, nullptr, "Meter", nullptr) != nullptr) {
-        for (int i = 0; i < 3 && IsWindow(window); i++) {
-            Sleep(400);
-            if (IsWindowVisible(window))
-                Photograph(box.caption + "-progress");
+    // The progress dialog ends by itself: a few more pictures while it works.
+    if (isProgress) {
+        for (int i = 0; i < 3; i++) {
+            Sleep(15);
+            if (!IsWindow(window) || !IsWindowVisible(window))
+                break;
+            PhotographStill(setup, box.caption + "-progress");
         }
         return;
     }
@@ -83,10 +96,11 @@ int main(int argc, char **argv)
         return 1;
 
     std::set<HWND> seen;
-    while (WaitForSingleObject(setup.process, 50) == WAIT_TIMEOUT)
+    // Looked at every millisecond: a window of a small medium may be gone within a few.
+    while (WaitForSingleObject(setup.process, 1) == WAIT_TIMEOUT)
         for (HWND window : driver::TopLevelWindows(setup.id, nullptr))
             if (seen.insert(window).second)
-                Handle(window);
+                Handle(setup, window);
     DWORD code = driver::WaitForExit(setup);
     Photograph("after-setup");
     printf("SETUP.EXE ended with exit code %lu after %zu window(s).\n", code, seen.size());

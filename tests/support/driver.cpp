@@ -164,8 +164,8 @@ Program Start(const std::string &commandLine, const char *folder)
         ADD_FAILURE() << "Cannot start " << commandLine << " (error " << GetLastError() << ")";
         return program;
     }
-    CloseHandle(info.hThread);
     program.process = info.hProcess;
+    program.thread = info.hThread;
     program.id = info.dwProcessId;
     return program;
 }
@@ -192,7 +192,9 @@ void Stop(Program &program)
         WaitForSingleObject(program.process, 5000);
     }
     CloseHandle(program.process);
+    CloseHandle(program.thread);
     program.process = nullptr;
+    program.thread = nullptr;
 }
 
 std::vector<HWND> TopLevelWindows(DWORD processId, const char *className)

@@ -16,6 +16,7 @@ constexpr DWORD kDefaultTimeout = 20000;
 
 struct Program {
     HANDLE process = nullptr;
+    HANDLE thread = nullptr;  // its first thread, which a driver may hold still for a moment
     DWORD id = 0;
 };
 
