@@ -22,9 +22,9 @@
 #include <string>
 #include <vector>
 
-#include "seam.h"
-#include "unzip.h"
-#include "zipwriter.h"
+#include "unzip/seam.h"
+#include "unzip/unzip.h"
+#include "tools/cxzip/zipwriter.h"
 
 namespace fs = std::filesystem;
 

@@ -58,7 +58,7 @@ def main():
         f.write("END\n")
     with open(cpp_out, "w", encoding="ascii", newline="\n") as f:
         f.write("// Generated from the message catalogue; do not edit.\n")
-        f.write('#include "catalogue.h"\n\n')
+        f.write('#include "setup/base/catalogue.h"\n\n')
         f.write("static const CatalogueEntry kEntries[] = {\n")
         for ident, text in entries:
             f.write(f"    {{{ident}, {cpp_literal(text)}}},\n")

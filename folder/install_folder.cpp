@@ -1,5 +1,5 @@
 // Owner of the accepted install folder and the size estimate.
-#include "install_folder.h"
+#include "folder/install_folder.h"
 
 char InstallDir[MAX_PATH];
 char InstallPrefix[MAX_PATH];

@@ -1,8 +1,8 @@
 // The long-name form of a path: each existing component as the file system names it,
 // found with find-first on the prefix the caller wrote. Owns no state.
-#include "paths.h"
+#include "folder/paths.h"
 
-#include "text.h"
+#include "setup/base/text.h"
 
 namespace {
 

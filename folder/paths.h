@@ -49,3 +49,14 @@ bool CanOpenExclusive(const char *path);
 // Reads the file version of `path` (most and least significant 32-bit words; both 0 on
 // failure). The version functions come from the system folder's version.dll. 1 or 0.
 int GetFileVersionNumbers(const char *path, DWORD *mostSignificant, DWORD *leastSignificant);
+
+// Polls, without pausing and keeping the thread's queue moving, until `path` opens for
+// reading and writing with exclusive sharing (true) or `timeout` milliseconds have passed
+// (false). The tick count may wrap around during the wait.
+bool WaitForExclusiveOpen(const char *path, DWORD timeout);
+// True while fewer than `timeout` milliseconds lie between tick counts `start` and `now`,
+// across a wrap of the 32-bit tick count too.
+bool WithinTimeout(DWORD start, DWORD now, DWORD timeout);
+
+// True when a file (or any entry) "corvex.exe" lies in `folder`; false for an empty text.
+bool Has16BitProgram(const char *folder);

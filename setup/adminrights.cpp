@@ -1,6 +1,6 @@
 // The administrator probe: whether the user may write under HKEY_CLASSES_ROOT "CLSID",
 // found out by writing there and removing the write at once.
-#include "probes.h"
+#include "setup/probes.h"
 
 namespace {
 

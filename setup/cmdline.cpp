@@ -1,7 +1,7 @@
 // The command line: "-argv0" followed by text that is passed on to the main program.
-#include "setup.h"
+#include "setup/setup.h"
 
-#include "text.h"
+#include "setup/base/text.h"
 
 namespace {
 

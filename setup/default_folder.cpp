@@ -1,13 +1,13 @@
 // The proposed install folder. Owns DefaultFolder. All scans of registry and profile
 // texts step by character, so a trail byte is never taken for a blank or a separator.
-#include "default_folder.h"
+#include "setup/default_folder.h"
 
 #include <windows.h>
 
-#include "paths.h"
-#include "text.h"
+#include "folder/paths.h"
+#include "setup/base/text.h"
+#include "setup/base/values.h"
 
-char DefaultFolder[DefaultFolderSize] = "C:\\Corvex";
 
 namespace {
 
@@ -63,24 +63,6 @@ bool GetProgramFilesDir(char *destination, size_t size)
     if (!read || static_cast<size_t>(lstrlenA(value)) >= size)
         return false;
     CopyText(destination, size, value);
-    return true;
-}
-
-bool Has16BitProgram(const char *folder)
-{
-    if (folder[0] == '\0')
-        return false;
-    char path[OpenCommandSize + 16];
-    if (!CopyText(path, sizeof path - 1, folder))
-        return false;  // room stays for the separator AppendBackslash may add
-    AppendBackslash(path);
-    if (!AppendText(path, sizeof path, "corvex.exe"))
-        return false;
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA(path, &found);
-    if (search == INVALID_HANDLE_VALUE)
-        return false;
-    FindClose(search);
     return true;
 }
 

@@ -5,8 +5,6 @@
 
 #include <stddef.h>
 
-constexpr size_t DefaultFolderSize = 264;
-extern char DefaultFolder[DefaultFolderSize];  // "C:\Corvex" until ComputeDefaultFolder runs
 
 // Capacity of the open command, from the registry or win.ini.
 constexpr int OpenCommandSize = 300;
@@ -18,9 +16,6 @@ void ComputeDefaultFolder();
 // bytes, its type not tested) into `destination` (`size` bytes). False, with the
 // destination unchanged, when the value is missing, longer, or does not fit.
 bool GetProgramFilesDir(char *destination, size_t size);
-
-// True when a file (or any entry) "corvex.exe" lies in `folder`; false for an empty text.
-bool Has16BitProgram(const char *folder);
 
 // The existing installation's open command: HKCR "Corvex\shell\open\command", or, when
 // that cannot be read, win.ini [extensions] ".zip"; empty when neither has one.

@@ -1,33 +1,11 @@
 // The File Manager add-on: taken out of winfile.ini and out of a running File Manager,
 // then waited for until its library is free. Also the exclusive-open wait it uses.
-#include "probes.h"
+#include "setup/probes.h"
 
-#include "messages.h"
-#include "setup.h"
-#include "textids.h"
-
-bool WithinTimeout(DWORD start, DWORD now, DWORD timeout)
-{
-    // Elapsed time by unsigned subtraction stays right when the tick count wraps
-    // (every 49.7 days); a deadline of start + timeout would not.
-    return now - start < timeout;
-}
-
-bool WaitForExclusiveOpen(const char *path, DWORD timeout)
-{
-    DWORD start = GetTickCount();
-    while (WithinTimeout(start, GetTickCount(), timeout)) {
-        MSG message;
-        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
-            DispatchMessageA(&message);
-        HFILE file = _lopen(path, OF_READWRITE | OF_SHARE_EXCLUSIVE);
-        if (file != HFILE_ERROR) {
-            _lclose(file);
-            return true;
-        }
-    }
-    return false;
-}
+#include "setup/base/messages.h"
+#include "setup/setup.h"
+#include "setup/base/textids.h"
+#include "folder/paths.h"
 
 bool UnloadFileManagerAddOn()
 {

@@ -1,13 +1,13 @@
 // The end of the setup: the extracted main program is put in place and started with
 // its /install command line.
-#include "setup.h"
+#include "setup/setup.h"
 
 #include <direct.h>
 
-#include "install_folder.h"
-#include "messages.h"
-#include "text.h"
-#include "textids.h"
+#include "folder/install_folder.h"
+#include "setup/base/messages.h"
+#include "setup/base/text.h"
+#include "setup/base/textids.h"
 
 int PlaceMainProgram(HWND owner, const char *folderPrefix, const char *fileName)
 {

@@ -1,5 +1,5 @@
 // The Hotlist tray tool's window handle, read from the registry value the tool writes.
-#include "probes.h"
+#include "setup/probes.h"
 
 #include <stdlib.h>
 

@@ -1,11 +1,12 @@
 // The HTML Help check and its refusal, dialog 400, whose Web button opens the page that
 // tells how to update the control. Owns the two help-page settings of the build.
-#include "probes.h"
+#include "setup/probes.h"
 
 #include <shellapi.h>
 
-#include "paths.h"
-#include "setup.h"
+#include "folder/paths.h"
+#include "setup/setup.h"
+#include "setup/base/center.h"
 
 const char HelpUpdatePage[] = HELP_UPDATE_PAGE;
 const char HelpUpdatePageShown[] = HELP_UPDATE_PAGE_SHOWN;

@@ -48,15 +48,3 @@ constexpr UINT FM_RELOAD_EXTENSIONS = WM_USER + 0x207;  // 1543
 constexpr DWORD AddOnReleaseTimeout = 2000;             // milliseconds
 // True when the setup may go on; false after texts 1044 and 1045 were shown.
 bool UnloadFileManagerAddOn();
-
-// Polls, without pausing and keeping the thread's queue moving, until `path` opens for
-// reading and writing with exclusive sharing (true) or `timeout` milliseconds have passed
-// (false). The tick count may wrap around during the wait.
-bool WaitForExclusiveOpen(const char *path, DWORD timeout);
-// True while fewer than `timeout` milliseconds lie between tick counts `start` and `now`,
-// across a wrap of the 32-bit tick count too.
-bool WithinTimeout(DWORD start, DWORD now, DWORD timeout);
-
-// Moves `window` to the centre of the primary screen without changing its size or its
-// place in the z-order; a window larger than the screen gets a negative position.
-void CenterWindow(HWND window);

@@ -1,10 +1,10 @@
 // The running-program checks: the setup does not go on while the Corvex main program or
 // Corvex Zedozi Home is open, and it asks the Hotlist tray tool to close.
-#include "setup.h"
+#include "setup/setup.h"
 
-#include "messages.h"
-#include "probes.h"
-#include "textids.h"
+#include "setup/base/messages.h"
+#include "setup/probes.h"
+#include "setup/base/textids.h"
 
 namespace {
 

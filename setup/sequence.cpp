@@ -1,20 +1,11 @@
-// The setup driver's process-wide values, and the preparation steps of the sequence.
-#include "setup.h"
+// The preparation steps of the sequence: start-up and the setup's own location.
+#include "setup/setup.h"
 
 #include <commctrl.h>
 
-#include "paths.h"
-#include "text.h"
-#include "textids.h"
-
-HINSTANCE SetupInstance;
-char SetupCaption[29];
-HCURSOR CurrentCursor;
-char SetupDir[MAX_PATH];
-FILETIME SetupFileTime;
-char HandOffText[MAX_PATH];
-FILETIME CopyFileTime;
-HWND ProgressDialog;
+#include "folder/paths.h"
+#include "setup/base/text.h"
+#include "setup/base/textids.h"
 
 void StartSetup(HINSTANCE instance)
 {

@@ -1,20 +1,10 @@
-// The setup driver's process-wide values and the stages of its sequence. Every value
-// here is written by the sequence only; the other folders read them.
+// The stages of the setup sequence. Its process-wide values are declared in the base
+// (setup/base/values.h); only these stages write them.
 #pragma once
 
 #include <windows.h>
 
-extern HINSTANCE SetupInstance;      // every resource is loaded through it
-extern char SetupCaption[29];        // text 1021, caption of boxes and dialogs
-extern HCURSOR CurrentCursor;        // the cursor the program wants shown
-extern char SetupDir[MAX_PATH];      // folder of SETUP.EXE, with its trailing separator
-extern FILETIME SetupFileTime;       // last-write time of SETUP.EXE
-extern char HandOffText[MAX_PATH];   // what followed -argv0 (at most 259 characters)
-extern FILETIME CopyFileTime;        // last-write time of the extracted corvex32.ex_
-extern HWND ProgressDialog;          // the modeless progress dialog while it exists
-
-// The main program's file name; inside setup.cx its last character is '_'.
-constexpr const char MainProgramName[] = "CORVEX32.EXE";
+#include "setup/base/values.h"
 
 // Steps 1 to 3: instance, common controls, caption, arrow cursor.
 void StartSetup(HINSTANCE instance);

@@ -1,12 +1,12 @@
 // The entry point: the setup's steps from start to hand-off, in order. Every end of the
 // program returns 0.
-#include "setup.h"
+#include "setup/setup.h"
 
-#include "default_folder.h"
-#include "messages.h"
-#include "probes.h"
-#include "progress.h"
-#include "textids.h"
+#include "setup/default_folder.h"
+#include "setup/base/messages.h"
+#include "setup/probes.h"
+#include "transfer/progress.h"
+#include "setup/base/textids.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int)
 {

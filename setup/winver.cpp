@@ -1,9 +1,9 @@
 // The Windows version check: Win32s and Windows NT before 4.0 cannot take Corvex.
-#include "probes.h"
+#include "setup/probes.h"
 
-#include "messages.h"
-#include "setup.h"
-#include "textids.h"
+#include "setup/base/messages.h"
+#include "setup/setup.h"
+#include "setup/base/textids.h"
 
 bool CheckWindowsVersion(HWND owner)
 {

@@ -1,15 +1,15 @@
 // The work phase of the setup, steps 16 to 23: under the progress dialog setup.cx is
 // extracted into the install folder, the documentation files are copied, and the main
 // program is put in place. Owns the find record of the extracted main program.
-#include "setup.h"
+#include "setup/setup.h"
 
-#include "install_folder.h"
-#include "manifest.h"
-#include "messages.h"
-#include "progress.h"
-#include "text.h"
-#include "textids.h"
-#include "unzip.h"
+#include "folder/install_folder.h"
+#include "transfer/manifest.h"
+#include "setup/base/messages.h"
+#include "transfer/progress.h"
+#include "setup/base/text.h"
+#include "setup/base/textids.h"
+#include "unzip/unzip.h"
 
 namespace {
 

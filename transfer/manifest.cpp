@@ -1,14 +1,14 @@
 // The distribution manifest and its two passes: the check of the medium before anything
 // is written, and the copy into the install folder under the progress dialog. Owns the
 // manifest table, FindRecord and the copy's progress counters.
-#include "manifest.h"
+#include "transfer/manifest.h"
 
-#include "install_folder.h"
-#include "messages.h"
-#include "progress.h"
-#include "setup.h"
-#include "text.h"
-#include "textids.h"
+#include "folder/install_folder.h"
+#include "setup/base/messages.h"
+#include "transfer/progress.h"
+#include "setup/base/values.h"
+#include "setup/base/text.h"
+#include "setup/base/textids.h"
 
 const ManifestRecord DistributionManifest[] = {
     {"README.TXT", 0},

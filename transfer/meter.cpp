@@ -1,8 +1,8 @@
 // The Meter control: a bar filled to position / range with the percentage drawn once in
 // its middle, in the highlight colours, swapped where the bar's edge crosses the text.
-#include "progress.h"
+#include "transfer/progress.h"
 
-#include "text.h"
+#include "setup/base/text.h"
 
 void RegisterMeterClass(HINSTANCE instance)
 {

@@ -1,12 +1,13 @@
 // The procedure of the progress dialog 300: it shows the entry being worked on, moves the
 // meter for the engine, and sets CancelFlag once the user confirmed Cancel.
-#include "progress.h"
+#include "transfer/progress.h"
 
-#include "manifest.h"
-#include "messages.h"
-#include "probes.h"
-#include "setup.h"
-#include "textids.h"
+#include "transfer/manifest.h"
+#include "setup/base/messages.h"
+#include "setup/probes.h"
+#include "setup/base/values.h"
+#include "setup/base/textids.h"
+#include "setup/base/center.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Owner of the progress dialog's values that the engine and the copy read.
-#include "progress.h"
+#include "transfer/progress.h"
 
 int CancelFlag;
 DWORD ExtractSteps;

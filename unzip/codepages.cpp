@@ -1,7 +1,7 @@
 // Code pages 850 and 1252 as tables of their upper halves (Unicode code points), after
 // the code page charts Windows ships. Undefined 1252 bytes map to the C1 control of the
 // same value, as MultiByteToWideChar does.
-#include "codepages.h"
+#include "unzip/codepages.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The ZIP CRC-32 (reflected, polynomial 0xEDB88320) and the traditional PKWARE
 // decryption, whose key updates step the same CRC. The tables are made at compile time.
-#include "engine.h"
+#include "unzip/engine.h"
 
 namespace {
 

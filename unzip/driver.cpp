@@ -1,12 +1,12 @@
 // The extraction driver: ExtractArchive, one run at a time, with the run's buffers, the
 // archive name and file, the password in force, the abort and the clean-up every run
 // ends with. Owns the run state declared in engine.h.
-#include "engine.h"
+#include "unzip/engine.h"
 
 #include <setjmp.h>
 #include <string.h>
 
-#include "textids.h"
+#include "setup/base/textids.h"
 
 namespace {
 

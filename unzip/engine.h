@@ -3,8 +3,8 @@
 // of the part that owns it (noted beside it); the others read it.
 #pragma once
 
-#include "seam.h"
-#include "unzip.h"
+#include "unzip/seam.h"
+#include "unzip/unzip.h"
 
 #include <stdint.h>
 

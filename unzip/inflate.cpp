@@ -3,7 +3,7 @@
 // it knows nothing of files or windows. Owns the bit state and the block's tables.
 //
 // Results: 0 done, 1 bad data, 2 reserved block type or oversubscribed code, 3 no memory.
-#include "engine.h"
+#include "unzip/engine.h"
 
 #include <stdio.h>
 #include <string.h>

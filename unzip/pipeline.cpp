@@ -2,11 +2,11 @@
 // (decrypting it), copies stored data or runs Inflate, writes OutputBuffer out in 28672-
 // byte chunks with the CRC-32, stamps and closes the file and judges the CRC. Progress
 // reports and the user's cancellation ride on the reading. Owns the entry-level state.
-#include "engine.h"
+#include "unzip/engine.h"
 
 #include <string.h>
 
-#include "textids.h"
+#include "setup/base/textids.h"
 
 namespace {
 

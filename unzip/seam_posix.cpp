@@ -1,8 +1,8 @@
 // The engine's seam on Linux: POSIX files, code pages 850 (OEM) and 1252 (ANSI) as on a
 // German Windows, file names and shown texts written as UTF-8, texts from the compiled
 // catalogue. Paths arrive in Windows form; each '\' becomes '/' here.
-#include "seam.h"
-#include "seam_posix.h"
+#include "unzip/seam.h"
+#include "unzip/seam_posix.h"
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -12,8 +12,8 @@
 #include <time.h>
 #include <unistd.h>
 
-#include "catalogue.h"
-#include "codepages.h"
+#include "setup/base/catalogue.h"
+#include "unzip/codepages.h"
 
 void (*EngineMessageSink)(const char *text);
 void (*PosixNameHook)(void *owner, const char *name);

@@ -1,14 +1,14 @@
 // The engine's seam on Windows: the setup's texts, message boxes without a caption, the
 // progress dialog's two messages, the queue drain with CancelFlag, the 16-bit style file
 // calls, the DOS-time stamp and the OEM/ANSI conversions of the system.
-#include "seam.h"
+#include "unzip/seam.h"
 
 #include <windows.h>
 #include <stdlib.h>
 
-#include "messages.h"
-#include "progress.h"
-#include "text.h"
+#include "setup/base/messages.h"
+#include "transfer/progress.h"
+#include "setup/base/text.h"
 
 void (*EngineMessageSink)(const char *text);
 

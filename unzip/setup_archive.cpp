@@ -1,12 +1,12 @@
 // The setup's one use of the engine: setup.cx from the setup folder into the install
 // folder, every entry, last path components only, the engine's current password.
-#include "unzip.h"
+#include "unzip/unzip.h"
 
 #include <string.h>
 
-#include "install_folder.h"
-#include "setup.h"
-#include "text.h"
+#include "folder/install_folder.h"
+#include "setup/base/values.h"
+#include "setup/base/text.h"
 
 bool ExtractSetupArchive(void *owner)
 {

@@ -2,11 +2,11 @@
 // handles local entries (skip rules, name list, output path, password check), passes
 // over central directory headers, stops at the end record and scans over garbage.
 // Owns the entry state: LocalHeader, the two flags and EntryName.
-#include "engine.h"
+#include "unzip/engine.h"
 
 #include <string.h>
 
-#include "textids.h"
+#include "setup/base/textids.h"
 
 namespace {
 

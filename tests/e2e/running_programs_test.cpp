@@ -2,9 +2,9 @@
 // or Corvex Zedozi Home is open, and asks the Hotlist tray tool to close.
 #include <gtest/gtest.h>
 
-#include "catalogue.h"
-#include "driver.h"
-#include "scenario.h"
+#include "setup/base/catalogue.h"
+#include "tests/support/driver.h"
+#include "tests/support/scenario.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "driver.h"
-#include "paths.h"
-#include "scenario.h"
+#include "tests/support/driver.h"
+#include "folder/paths.h"
+#include "tests/support/scenario.h"
 
 namespace {
 

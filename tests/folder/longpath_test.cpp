@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "paths.h"
-#include "scenario.h"
+#include "folder/paths.h"
+#include "tests/support/scenario.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "paths.h"
+#include "folder/paths.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "zipwriter.h"
+#include "tools/cxzip/zipwriter.h"
 
 namespace fs = std::filesystem;
 

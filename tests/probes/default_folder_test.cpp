@@ -5,9 +5,11 @@
 
 #include <string>
 
-#include "default_folder.h"
-#include "scenario.h"
-#include "scratch_registry.h"
+#include "setup/default_folder.h"
+#include "tests/support/scenario.h"
+#include "tests/probes/scratch_registry.h"
+#include "folder/paths.h"
+#include "setup/base/values.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "catalogue.h"
-#include "driver.h"
-#include "scenario.h"
+#include "setup/base/catalogue.h"
+#include "tests/support/driver.h"
+#include "tests/support/scenario.h"
 
 namespace {
 

@@ -7,10 +7,12 @@
 
 #include <string>
 
-#include "driver.h"
-#include "probes.h"
-#include "scenario.h"
-#include "scratch_registry.h"
+#include "tests/support/driver.h"
+#include "setup/probes.h"
+#include "tests/support/scenario.h"
+#include "tests/probes/scratch_registry.h"
+#include "setup/base/center.h"
+#include "folder/paths.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Scratch registry roots for in-process tests (RegOverridePredefKey).
-#include "scratch_registry.h"
+#include "tests/probes/scratch_registry.h"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 #include <set>
 #include <string>
 
-#include "driver.h"
-#include "scenario.h"
+#include "tests/support/driver.h"
+#include "tests/support/scenario.h"
 
 namespace {
 

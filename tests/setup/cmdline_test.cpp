@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "setup.h"
+#include "setup/setup.h"
 
 namespace {
 

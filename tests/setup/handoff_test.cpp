@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "driver.h"
-#include "install_folder.h"
-#include "scenario.h"
-#include "setup.h"
+#include "tests/support/driver.h"
+#include "folder/install_folder.h"
+#include "tests/support/scenario.h"
+#include "setup/setup.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "driver.h"
-#include "messages.h"
-#include "setup.h"
+#include "tests/support/driver.h"
+#include "setup/base/messages.h"
+#include "setup/setup.h"
 
 namespace {
 

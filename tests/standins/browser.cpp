@@ -1,7 +1,7 @@
 // Stand-in of the web browser that the shell starts for an http address: registered by a
 // test as the http open command "browser.exe /record PATH %1", it writes the address it
 // was given (the rest of its command line after PATH) to PATH and ends.
-#include "standin.h"
+#include "tests/standins/standin.h"
 
 #include <string.h>
 

@@ -2,7 +2,7 @@
 // top-level window of that class (as a running Corvex does) until the window is closed.
 // Started in any other way (the setup's hand-off) it writes its command line and current
 // folder to the file named by CX_STANDIN_RECORD and ends.
-#include "standin.h"
+#include "tests/standins/standin.h"
 
 #include <stdio.h>
 

@@ -3,7 +3,7 @@
 //                holder's window (class "CxFileHolder") appears
 //   /ms N        lets the file go after N milliseconds and ends; without it the holder
 //                keeps the file until its window is closed
-#include "standin.h"
+#include "tests/standins/standin.h"
 
 #include <stdlib.h>
 

@@ -3,7 +3,7 @@
 // WM_COMMAND 3, writing "closed" to the file given with "/record PATH".
 //   /handle TEXT   store TEXT instead of the window's handle
 //   /noatom        do not hold the atom
-#include "standin.h"
+#include "tests/standins/standin.h"
 
 #include <stdio.h>
 #include <string.h>

@@ -1,5 +1,5 @@
 // Shared part of the stand-ins.
-#include "standin.h"
+#include "tests/standins/standin.h"
 
 #include <stdio.h>
 #include <string.h>

@@ -1,6 +1,6 @@
 // Stand-in of Corvex Zedozi Home: a top-level window titled "Corvex Zedozi Home", or the
 // title given with "/title TEXT", until it is closed.
-#include "standin.h"
+#include "tests/standins/standin.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR arguments, int)
 {

@@ -1,9 +1,9 @@
 // The window driver: bounded polling over the window list of the shared Wine server.
-#include "driver.h"
+#include "tests/support/driver.h"
 
 #include <gtest/gtest.h>
 
-#include "png.h"
+#include "tests/support/png.h"
 
 namespace driver {
 

@@ -1,6 +1,6 @@
 // A minimal PNG writer (uncompressed Deflate blocks inside the zlib stream) and a screen
 // capture through GDI.
-#include "png.h"
+#include "tests/support/png.h"
 
 #include <stdio.h>
 

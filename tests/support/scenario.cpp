@@ -1,6 +1,6 @@
 // Scenario state: paths of the built programs (compiled in by CMake) and the reset of
 // the product's registry and profile entries.
-#include "scenario.h"
+#include "tests/support/scenario.h"
 
 #include <windows.h>
 

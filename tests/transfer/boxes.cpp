@@ -1,5 +1,5 @@
 // The box recorder: polls this process's top-level dialogs until told to stop.
-#include "boxes.h"
+#include "tests/transfer/boxes.h"
 
 BoxRecorder::BoxRecorder(std::vector<int> answers, int otherwise)
     : answers_(std::move(answers)), otherwise_(otherwise)

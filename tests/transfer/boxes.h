@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "driver.h"
+#include "tests/support/driver.h"
 
 // A box as it was seen, with the window that owned it.
 struct SeenBox : driver::MessageBox {

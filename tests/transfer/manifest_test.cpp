@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "boxes.h"
-#include "catalogue.h"
-#include "install_folder.h"
-#include "manifest.h"
-#include "progress.h"
-#include "scenario.h"
-#include "setup.h"
-#include "text.h"
+#include "tests/transfer/boxes.h"
+#include "setup/base/catalogue.h"
+#include "folder/install_folder.h"
+#include "transfer/manifest.h"
+#include "transfer/progress.h"
+#include "tests/support/scenario.h"
+#include "setup/setup.h"
+#include "setup/base/text.h"
 
 namespace {
 

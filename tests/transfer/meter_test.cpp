@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "progress.h"
-#include "setup.h"
+#include "transfer/progress.h"
+#include "setup/setup.h"
 
 namespace {
 

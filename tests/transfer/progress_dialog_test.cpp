@@ -4,11 +4,11 @@
 
 #include <string>
 
-#include "boxes.h"
-#include "catalogue.h"
-#include "manifest.h"
-#include "progress.h"
-#include "setup.h"
+#include "tests/transfer/boxes.h"
+#include "setup/base/catalogue.h"
+#include "transfer/manifest.h"
+#include "transfer/progress.h"
+#include "setup/setup.h"
 
 namespace {
 

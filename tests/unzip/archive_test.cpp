@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "engine.h"
-#include "harness.h"
-#include "seam_posix.h"
-#include "textids.h"
-#include "zipwriter.h"
+#include "unzip/engine.h"
+#include "tests/unzip/harness.h"
+#include "unzip/seam_posix.h"
+#include "setup/base/textids.h"
+#include "tools/cxzip/zipwriter.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include <string>
 
-#include "harness.h"
-#include "zipwriter.h"
+#include "tests/unzip/harness.h"
+#include "tools/cxzip/zipwriter.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The engine's test support: scratch folders, captured runs, direct Inflate runs and
 // hand-made Deflate bit streams.
-#include "harness.h"
+#include "tests/unzip/harness.h"
 
 #include <stdarg.h>
 #include <stdio.h>
@@ -13,9 +13,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "catalogue.h"
-#include "engine.h"
-#include "seam_posix.h"
+#include "setup/base/catalogue.h"
+#include "unzip/engine.h"
+#include "unzip/seam_posix.h"
 
 namespace fs = std::filesystem;
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "unzip.h"
+#include "unzip/unzip.h"
 
 // A fresh folder below the system's temporary folder, removed with everything in it.
 class ScratchFolder {

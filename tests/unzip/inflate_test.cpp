@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "harness.h"
-#include "seam_posix.h"
-#include "zipwriter.h"
+#include "tests/unzip/harness.h"
+#include "unzip/seam_posix.h"
+#include "tools/cxzip/zipwriter.h"
 
 namespace {
 

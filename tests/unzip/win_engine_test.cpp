@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "engine.h"
-#include "install_folder.h"
-#include "messages.h"
-#include "progress.h"
-#include "setup.h"
-#include "textids.h"
+#include "unzip/engine.h"
+#include "folder/install_folder.h"
+#include "setup/base/messages.h"
+#include "transfer/progress.h"
+#include "setup/setup.h"
+#include "setup/base/textids.h"
 
 namespace {
 

@@ -5,14 +5,14 @@
 // SETUP.EXE, so that SetupDir and SetupFileTime come from its own file.
 #include <direct.h>
 
-#include "install_folder.h"
-#include "manifest.h"
-#include "messages.h"
-#include "paths.h"
-#include "progress.h"
-#include "setup.h"
-#include "text.h"
-#include "textids.h"
+#include "folder/install_folder.h"
+#include "transfer/manifest.h"
+#include "setup/base/messages.h"
+#include "folder/paths.h"
+#include "transfer/progress.h"
+#include "setup/setup.h"
+#include "setup/base/text.h"
+#include "setup/base/textids.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The native console: arguments arrive as UTF-8 and become code page 1252; texts are
 // written back as UTF-8, names decoded as code page 850 as a German console shows them.
-#include "console.h"
+#include "tools/cxunzip/console.h"
 
-#include "codepages.h"
+#include "unzip/codepages.h"
 
 void StartConsole() {}
 

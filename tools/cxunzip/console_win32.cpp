@@ -1,12 +1,12 @@
 // The Windows console: arguments are ANSI already and texts go out as the bytes they
 // are; the engine's texts come from the string table linked into the program.
-#include "console.h"
+#include "tools/cxunzip/console.h"
 
 #include <windows.h>
 #include <fcntl.h>
 #include <io.h>
 
-#include "setup.h"
+#include "setup/setup.h"
 
 void StartConsole()
 {

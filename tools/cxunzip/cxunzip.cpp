@@ -2,9 +2,9 @@
 //   cxunzip [-t] [-d DIR] [-f] [-s] [-c] [-o OFFSET] [-P PASSWORD] [-v] ARCHIVE [NAME...]
 // Exit status: 0 completed, 2 or 99 the run's result code after an abort, 1 refused or
 // called wrongly. Each text the engine would show in a box is one line on stderr.
-#include "console.h"
-#include "seam.h"
-#include "unzip.h"
+#include "tools/cxunzip/console.h"
+#include "unzip/seam.h"
+#include "unzip/unzip.h"
 
 #include <stdio.h>
 #include <stdlib.h>

@@ -2,8 +2,8 @@
 // is made. Names are relative, '/'-separated, in the OEM code page; times are the files'
 // modification times as local MS-DOS time.
 //   cxzip [-P PASSWORD] [-0] [-D] [-N] ARCHIVE FOLDER
-#include "codepages.h"
-#include "zipwriter.h"
+#include "unzip/codepages.h"
+#include "tools/cxzip/zipwriter.h"
 
 #include <sys/stat.h>
 

@@ -1,7 +1,7 @@
 // The archive writer: record layout after the PKWARE application note (4.3.7 local header,
 // 4.3.9 data descriptor, 4.3.12 central header, 4.3.16 end record, 6.1 traditional
 // encryption). zlib provides the Deflate data and the CRC-32 only.
-#include "zipwriter.h"
+#include "tools/cxzip/zipwriter.h"
 
 #include <zlib.h>
 

@@ -12,7 +12,7 @@
 
 #include <string>
 
-#include "engine.h"
+#include "unzip/engine.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include <vector>
 
-#include "engine.h"
+#include "unzip/engine.h"
 
 namespace {
 ExtractOptions Options;

@@ -1,8 +1,8 @@
 // LoadMessage and ShowMessage over the program's string table.
-#include "messages.h"
+#include "setup/base/messages.h"
 
-#include "setup.h"
-#include "text.h"
+#include "setup/base/values.h"
+#include "setup/base/text.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Centring a window on the primary screen, shared by every dialog of the setup.
-#include "probes.h"
+#include "setup/base/center.h"
 
 void CenterWindow(HWND window)
 {

@@ -1,5 +1,5 @@
 // Lookup in the compiled message catalogue.
-#include "catalogue.h"
+#include "setup/base/catalogue.h"
 
 const char *CatalogueText(unsigned id)
 {

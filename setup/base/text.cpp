@@ -1,5 +1,5 @@
 // Bounded text helpers over the system's string and format calls.
-#include "text.h"
+#include "setup/base/text.h"
 
 #include <windows.h>
 

@@ -1,0 +1,12 @@
+// Definitions of the sequence's process-wide values (see values.h).
+#include "setup/base/values.h"
+
+HINSTANCE SetupInstance;
+char SetupCaption[29];
+HCURSOR CurrentCursor;
+char SetupDir[MAX_PATH];
+FILETIME SetupFileTime;
+char HandOffText[MAX_PATH];
+FILETIME CopyFileTime;
+HWND ProgressDialog;
+char DefaultFolder[DefaultFolderSize] = "C:\\Corvex";

@@ -1,0 +1,12 @@
+# The engine's own sources, the same in both builds; the fuzz sub-build includes this list.
+set(CX_UNZIP_ENGINE_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/driver.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/walker.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/pipeline.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/crypt.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/inflate.cpp)
+# The native adapter: POSIX files, the code-page tables and the compiled catalogue.
+set(CX_UNZIP_POSIX_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/seam_posix.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/codepages.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../setup/base/catalogue.cpp)
