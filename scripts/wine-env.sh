@@ -2,11 +2,34 @@
 # locale (code page 1252, OEM 850), and a display (the user's, or an Xvfb of our own).
 # Needs $build (the build folder) to be set.
 
+# The Windows tree whose programs run under Wine here. SETUP.EXE ships as a 32-bit
+# program (build/win); on a machine whose kernel runs no 32-bit x86 code at all
+# (ia32_emulation off: 32-bit Wine cannot start), the same sources built for x86_64
+# (build/win64) run under a 64-bit Wine instead, and the 32-bit tree is checked for its
+# form only. CX_WINE_TREE=win|win64 overrides the choice.
+cx_wine_tree() {
+    if [ -n "${CX_WINE_TREE:-}" ]; then
+        echo "$CX_WINE_TREE"
+    elif /usr/lib/wine/wine --version >/dev/null 2>&1; then
+        echo win
+    else
+        echo win64
+    fi
+}
+
 cx_wine_env() {
-    export WINEPREFIX="$build/wine"
+    cx_tree=$(cx_wine_tree)
+    if [ "$cx_tree" = win ]; then
+        export WINEARCH=win32
+        cx_wine=wine
+        export WINEPREFIX="$build/wine"
+    else
+        export WINEARCH=win64
+        cx_wine=/usr/lib/wine/wine64
+        export WINEPREFIX="$build/wine64"
+    fi
     export WINEDEBUG=-all
     export WINEDLLOVERRIDES="mscoree,mshtml="
-    export WINEARCH=win32
     if [ ! -f "$build/locale/de_DE.UTF-8/LC_CTYPE" ]; then
         mkdir -p "$build/locale"
         localedef -i de_DE -f UTF-8 "$build/locale/de_DE.UTF-8" 2>/dev/null || true
@@ -39,16 +62,16 @@ cx_display() {
 cx_wine_start() {
     if [ ! -f "$WINEPREFIX/.cx-ready" ]; then
         rm -rf "$WINEPREFIX"
-        wineboot -i >/dev/null 2>&1
+        "$cx_wine" wineboot -i >/dev/null 2>&1
         wineserver -w
-        wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
-        wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
-        wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /t REG_SZ /d Y /f >/dev/null 2>&1
+        "$cx_wine" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
+        "$cx_wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
+        "$cx_wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /t REG_SZ /d Y /f >/dev/null 2>&1
         wineserver -w
         touch "$WINEPREFIX/.cx-ready"
     fi
     wineserver -p >/dev/null 2>&1 || true  # already running for this prefix
-    wine wineboot >/dev/null 2>&1 </dev/null
+    "$cx_wine" wineboot >/dev/null 2>&1 </dev/null
 }
 
 cx_wine_stop() {
