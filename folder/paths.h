@@ -60,3 +60,9 @@ bool WithinTimeout(DWORD start, DWORD now, DWORD timeout);
 
 // True when a file (or any entry) "corvex.exe" lies in `folder`; false for an empty text.
 bool Has16BitProgram(const char *folder);
+
+// True when both paths name one existing folder on disk, or one existing file, however
+// they are spelt (letter case, '/' for '\', "." components, short names): the volume
+// and the file index of both agree. False when either cannot be opened.
+bool SameFolder(const char *first, const char *second);
+bool SameFile(const char *first, const char *second);

@@ -68,6 +68,8 @@ cx_wine_start() {
         "$cx_wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
         "$cx_wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /t REG_SZ /d Y /f >/dev/null 2>&1
         wineserver -w
+        # Title bars draw their buttons with Marlett; Wine finds it only in the prefix.
+        cp /usr/share/wine/fonts/marlett.ttf "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
         touch "$WINEPREFIX/.cx-ready"
     fi
     wineserver -p >/dev/null 2>&1 || true  # already running for this prefix

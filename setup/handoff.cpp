@@ -4,6 +4,7 @@
 
 #include <direct.h>
 
+#include "folder/handover.h"
 #include "folder/install_folder.h"
 #include "setup/base/messages.h"
 #include "setup/base/text.h"
@@ -50,10 +51,14 @@ void HandOff()
     int built = FormatText(commandLine, sizeof commandLine, "\"%s%s\" /install%s /f:\"%s\"",
                            InstallPrefix, MainProgramName, "S", HandOffText);
     _chdir(InstallDir);  // also the current folder of its drive; a failure is ignored
+    RemoveShellExtensionRegistrations();  // the started program registers them anew
 
     if (built && Start(commandLine))
         return;
-    built = FormatText(commandLine, sizeof commandLine, "%s /install%s /f:\"%s\"",
+    // The program in the current folder, the install folder, by a relative path: the
+    // system's search for a bare name looks in SETUP.EXE's own folder first, where
+    // another CORVEX32.EXE could lie (a downloads folder) and run with the setup's rights.
+    built = FormatText(commandLine, sizeof commandLine, ".\\%s /install%s /f:\"%s\"",
                        MainProgramName, "S", HandOffText);
     if (built && Start(commandLine))
         return;

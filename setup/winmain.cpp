@@ -2,6 +2,7 @@
 // program returns 0.
 #include "setup/setup.h"
 
+#include "folder/folder_dialog.h"
 #include "setup/default_folder.h"
 #include "setup/base/messages.h"
 #include "setup/probes.h"
@@ -29,7 +30,16 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int)
     ComputeDefaultFolder();
     RegisterMeterClass(SetupInstance);
 
-    // Step 15, the folder dialog, comes here; on its result 1 the work phase and the
-    // hand-off follow: if (RunWorkPhase()) HandOff(); until it exists the setup ends here.
+    INT_PTR folder = DialogBoxParamA(SetupInstance, MAKEINTRESOURCEA(IDD_INSTALL_FOLDER), nullptr,
+                                     InstallFolderDialog, 0);
+    // -1: the dialog could not be shown, so no folder was accepted.
+    if (folder == FOLDER_FAILED || folder == -1) {
+        ShowMessage(nullptr, TEXT_INSTALL_FAILED, MB_TASKMODAL | MB_ICONINFORMATION);
+        return 0;
+    }
+    if (folder == FOLDER_QUIET_END)
+        return 0;  // the shell extension was switched off; text 1046 was shown
+    if (RunWorkPhase())
+        HandOff();
     return 0;
 }

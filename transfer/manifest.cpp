@@ -4,6 +4,7 @@
 #include "transfer/manifest.h"
 
 #include "folder/install_folder.h"
+#include "folder/paths.h"
 #include "setup/base/messages.h"
 #include "transfer/progress.h"
 #include "setup/base/values.h"
@@ -122,7 +123,11 @@ unsigned CopyWithProgress(const char *sourcePath, const char *targetPath)
     HFILE target = HFILE_ERROR;
     HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, CopyBufferSize);
     char *buffer = memory != nullptr ? static_cast<char *>(GlobalLock(memory)) : nullptr;
-    if (buffer != nullptr) {
+    // Creating the target truncates it: when it is the source itself (the medium's own
+    // folder under another spelling) nothing may be created.
+    if (buffer != nullptr && SameFile(sourcePath, targetPath)) {
+        code = COPY_NO_TARGET;
+    } else if (buffer != nullptr) {
         target = _lcreat(targetPath, 0);
         code = target == HFILE_ERROR ? COPY_NO_TARGET : CopyBlocks(source, target, buffer);
     }

@@ -49,11 +49,15 @@ void Handle(const driver::Program &setup, HWND window)
 {
     // Read while the setup runs: reading a window's text needs its thread.
     driver::MessageBox box = driver::ReadMessageBox(window);
-    bool isMessageBox = GetDlgItem(window, 0xFFFF) != nullptr;
+    // A message box's text is the static 0xFFFF beside its icon 0x440 (a dialog's label
+    // may have the id 0xFFFF too).
+    bool isMessageBox = GetDlgItem(window, 0xFFFF) != nullptr && GetDlgItem(window, 0x440) != nullptr;
     bool isProgress = FindWindowExA(window, nullptr, "Meter", nullptr) != nullptr;
     printf("%s \"%s\"\n", isMessageBox ? "Message box" : "Window", box.caption.c_str());
     if (isMessageBox)
         printf("  text: %s\n", box.text.c_str());
+    if (!isProgress)
+        Sleep(300);  // its controls are painted before the picture is taken
     PhotographStill(setup, box.caption);
     if (driver::ClassName(window) != "#32770")
         return;
@@ -70,7 +74,10 @@ void Handle(const driver::Program &setup, HWND window)
     int answer = DefaultAnswer(box.buttons);
     printf("  pressing button %d\n", answer);
     driver::PressButton(window, answer);
-    driver::WaitForWindowGone(window);
+    // A dialog may stay open under the box its button brings up: the walk goes on with
+    // whatever appears next.
+    for (int waited = 0; waited < 500 && IsWindow(window); waited += 10)
+        Sleep(10);
 }
 
 }  // namespace

@@ -1,0 +1,52 @@
+// The shell-extension handover: the stub library carried as a resource, its version
+// against an installed stub, the wait for the Explorer to release the extension's files
+// (or, with the user's consent, switching the extension off), and the removal of the
+// extension's registrations. Owns StubImage and StubUpToDate.
+#pragma once
+
+#include <windows.h>
+
+struct StubImageBytes {
+    const BYTE *bytes;  // the embedded library file, in the loaded resource; never freed
+    DWORD size;
+};
+extern StubImageBytes StubImage;
+extern int StubUpToDate;  // 1 once the stub in the install folder has the embedded version
+
+// The setup may go on (HandOverShellExtension's answer when no end code is due).
+constexpr INT_PTR HANDOVER_GO_ON = 1;
+
+// StubImage from the resource "CX_SHL" of type "CXSHLEXT". 1, or 0 when it is missing.
+int LoadStubResource();
+
+// Finds the first VS_FIXEDFILEINFO in a raw library image whose eight version parts are
+// all at most `bound`; copies its 52 bytes to `record`. 1, or 0.
+int FindFixedFileInfo(const BYTE *bytes, DWORD size, unsigned bound, VS_FIXEDFILEINFO *record);
+
+// Empties `stubPath` and sets StubUpToDate when the installed stub there has the file
+// version of the embedded one.
+void CheckStubVersion(char *stubPath);
+
+// 1 as soon as both paths can be had exclusively (an empty path always can), 0 after
+// `milliseconds`; keeps the thread's queue moving meanwhile.
+int WaitForFilesUnlocked(DWORD milliseconds, const char *first, const char *second);
+
+// Waits for the stub and the real extension in the install folder to be released,
+// showing the wait in the dialog's statics 106 and 107; if they stay busy, asks to switch
+// the extension off. HANDOVER_GO_ON, or the dialog's end code 0 (switched off) or 1006.
+INT_PTR HandOverShellExtension(HWND dialog);
+
+// Writes StubImage to the install folder as CXSHLSTB.DLL with SetupFileTime. 1, or 0.
+int WriteStubLibrary();
+
+// Deletes root\subkey with every key below it. 0, or the registry error that stopped it
+// (ERROR_BUFFER_OVERFLOW for a key path longer than 511 characters, which stays).
+LONG DeleteRegistryTree(HKEY root, const char *subkey);
+
+// Deletes the sixteen keys of the product's shell extensions under HKEY_CLASSES_ROOT.
+// Always 1.
+int RemoveShellExtensionRegistrations();
+
+// The value that keeps the shell extension switched off.
+constexpr const char ShellExtensionSwitchKey[] = "Software\\Orlend Works\\Corvex\\fm";
+constexpr const char ShellExtensionSwitchValue[] = "shlExt";
