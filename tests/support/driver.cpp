@@ -296,7 +296,10 @@ MessageBox WaitForMessageBox(DWORD processId, DWORD timeout)
     DWORD start = GetTickCount();
     do {
         for (HWND window : TopLevelWindows(processId, "#32770"))
-            if (GetDlgItem(window, 0xFFFF) != nullptr) {
+            // A box's text is the static 0xFFFF; a dialog's label may have that id too,
+            // but a box has no edit field.
+            if (GetDlgItem(window, 0xFFFF) != nullptr &&
+                FindWindowExA(window, nullptr, "Edit", nullptr) == nullptr) {
                 // The box is visible before all of its children exist: wait for the buttons.
                 MessageBox box = ReadMessageBox(window);
                 if (!box.buttons.empty())

@@ -1,0 +1,370 @@
+// The real SETUP.EXE from the folder dialog to the hand-off: the shell-extension handover
+// (timed from outside), program files in use, the stub library, and whole installations
+// with their cancellations and full drives.
+#include "tests/install/install_support.h"
+
+#include "setup/base/catalogue.h"
+#include "tests/support/scenario.h"
+
+namespace install {
+namespace {
+
+std::string BuiltStub()
+{
+    return scenario::BuildFolder() + "shlstub\\CXSHLSTB.DLL";
+}
+
+std::string FakeStub(const std::string &version)
+{
+    return scenario::BuildFolder() + "tests\\install\\stubs\\" + version + "\\CXSHLSTB.DLL";
+}
+
+bool SameTimes(const std::string &path, const FILETIME &stamp)
+{
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    FILETIME created = {}, accessed = {}, written = {};
+    GetFileTime(file, &created, &accessed, &written);
+    CloseHandle(file);
+    return SameTime(created, stamp) && SameTime(accessed, stamp) && SameTime(written, stamp);
+}
+
+// The sixteen keys the handover and the hand-off remove, each with a subkey and a value.
+const char *const kRegistrations[] = {
+    "CLSID\\{3f8a61d4-5c27-11ce-8b14-6a7c2e91d0f0}", "CLSID\\{3f8a61d5-5c27-11ce-8b14-6a7c2e91d0f0}",
+    "CLSID\\{3f8a61d6-5c27-11ce-8b14-6a7c2e91d0f0}", "CLSID\\{3f8a61d7-5c27-11ce-8b14-6a7c2e91d0f0}",
+    "CLSID\\{3f8a61d0-5c27-11ce-8b14-6a7c2e91d0f0}", "CLSID\\{3f8a61d1-5c27-11ce-8b14-6a7c2e91d0f0}",
+    "CLSID\\{3f8a61d2-5c27-11ce-8b14-6a7c2e91d0f0}", "CLSID\\{3f8a61d3-5c27-11ce-8b14-6a7c2e91d0f0}",
+    "Corvex\\shellex\\DropHandler", "Directory\\shellex\\DragDropHandlers\\Corvex",
+    "Drive\\shellex\\DragDropHandlers\\Corvex", "Folder\\shellex\\DragDropHandlers\\Corvex",
+    "*\\shellex\\ContextMenuHandlers\\Corvex", "Folder\\shellex\\ContextMenuHandlers\\Corvex",
+    "Directory\\shellex\\ContextMenuHandlers\\Corvex",
+    ".ZIP\\ShellEx\\{00021500-0000-0000-c000-000000000046}",
+};
+// Keys beside them that are not the product's.
+const char *const kNeighbours[] = {
+    "CLSID\\{3f8a61d8-5c27-11ce-8b14-6a7c2e91d0f0}", "Directory\\shellex\\DragDropHandlers\\Other",
+};
+
+void Register()
+{
+    for (const char *key : kRegistrations) {
+        HKEY created;
+        ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyA(HKEY_CLASSES_ROOT, (std::string(key) + "\\InProcServer32").c_str(), &created));
+        RegSetValueExA(created, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE *>("x"), 2);
+        RegCloseKey(created);
+    }
+    for (const char *key : kNeighbours) {
+        HKEY created;
+        ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyA(HKEY_CLASSES_ROOT, key, &created));
+        RegCloseKey(created);
+    }
+}
+
+void ExpectRegistrationsGone()
+{
+    for (const char *key : kRegistrations)
+        EXPECT_FALSE(scenario::KeyExists(HKEY_CLASSES_ROOT, key)) << key;
+    for (const char *key : kNeighbours) {
+        EXPECT_TRUE(scenario::KeyExists(HKEY_CLASSES_ROOT, key)) << key;
+        RegDeleteKeyA(HKEY_CLASSES_ROOT, key);
+    }
+}
+
+class Handover : public Scenario {
+protected:
+    void TearDown() override
+    {
+        Scenario::TearDown();
+        for (const char *key : kNeighbours)
+            RegDeleteKeyA(HKEY_CLASSES_ROOT, key);
+    }
+
+    // Polls static 107 until it shows `row`; the time since `start`, or ~0 after 20 s.
+    DWORD WhenRowShows(const std::string &row, DWORD start)
+    {
+        while (GetTickCount() - start < 20000) {
+            if (driver::ControlText(dialog_, 107) == row)
+                return GetTickCount() - start;
+            Sleep(10);
+        }
+        ADD_FAILURE() << "static 107 never showed \"" << row << "\"";
+        return ~0u;
+    }
+};
+
+TEST_F(Handover, WithNoExtensionFilesTheStubIsWrittenWithTheSetupsTime)
+{
+    StartSetup(Medium("sample"));
+    ASSERT_NE(nullptr, dialog_);
+    Accept(install_);
+    ExpectHandOff();
+    std::string stub = install_ + "\\CXSHLSTB.DLL";
+    EXPECT_EQ(scenario::ReadFile(BuiltStub()), scenario::ReadFile(stub));
+    EXPECT_TRUE(SameTimes(stub, WriteTime(Medium("sample") + "SETUP.EXE")));
+}
+
+TEST_F(Handover, AStubOfTheSameVersionIsNeitherWaitedForNorWritten)
+{
+    CreateDirectoryA(install_.c_str(), nullptr);
+    std::string stub = install_ + "\\CXSHLSTB.DLL";
+    ASSERT_TRUE(CopyFileA(FakeStub("4.1.0.0").c_str(), stub.c_str(), FALSE));
+    FILETIME before = WriteTime(stub);
+    StartSetup(Medium("sample"));
+    ASSERT_NE(nullptr, dialog_);
+    DWORD pressed = GetTickCount();
+    Accept(install_);
+    ExpectHandOff();
+    EXPECT_LT(GetTickCount() - pressed, 5000u);
+    EXPECT_EQ(scenario::ReadFile(FakeStub("4.1.0.0")), scenario::ReadFile(stub)) << "rewritten";
+    EXPECT_TRUE(SameTime(before, WriteTime(stub)));
+}
+
+TEST_F(Handover, AnOlderStubIsWaitedForAndOverwritten)
+{
+    CreateDirectoryA(install_.c_str(), nullptr);
+    std::string stub = install_ + "\\CXSHLSTB.DLL";
+    ASSERT_TRUE(CopyFileA(FakeStub("4.0.0.0").c_str(), stub.c_str(), FALSE));
+    HoldFile(stub, 1500);
+    StartSetup(Medium("sample"));
+    ASSERT_NE(nullptr, dialog_);
+    DWORD pressed = GetTickCount();
+    Accept(install_);
+    EXPECT_LT(WhenRowShows("*", pressed), 3000u);  // waited, for about a second and a half
+    ExpectHandOff();
+    EXPECT_EQ(scenario::ReadFile(BuiltStub()), scenario::ReadFile(stub));
+    EXPECT_TRUE(SameTimes(stub, WriteTime(Medium("sample") + "SETUP.EXE")));
+}
+
+TEST_F(Handover, TheWaitIsShownInTheDialogUntilTheExtensionIsFree)
+{
+    CreateDirectoryA(install_.c_str(), nullptr);
+    HoldFile(install_ + "\\cxshlex1.dll", 3000);
+    StartSetup(Medium("sample"));
+    ASSERT_NE(nullptr, dialog_);
+    std::string status = driver::ControlText(dialog_, 106);
+    DWORD pressed = GetTickCount();
+    Accept(install_);
+    // The notice after the first half second, then an asterisk per further second.
+    DWORD notice = ~0u;
+    while (GetTickCount() - pressed < 5000 && notice == ~0u)
+        if (driver::ControlText(dialog_, 106) != status)
+            notice = GetTickCount() - pressed;
+        else
+            Sleep(10);
+    EXPECT_EQ(CatalogueText(1029), driver::ControlText(dialog_, 106));
+    EXPECT_GE(notice, 450u);
+    EXPECT_LE(notice, 1200u);
+    DWORD one = WhenRowShows("*", pressed);
+    DWORD two = WhenRowShows("**", pressed);
+    EXPECT_GE(one, 1400u);
+    EXPECT_LE(one, 2200u);
+    EXPECT_GE(two, 2400u);
+    EXPECT_LE(two, 3200u);
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog_, 101)));
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog_, IDOK)));
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog_, IDCANCEL)));
+    ExpectHandOff();
+}
+
+// The extension stays busy: fifteen asterisks, then the question after about 16.5 s.
+class BusyExtension : public Handover {
+protected:
+    driver::MessageBox WaitForQuestion()
+    {
+        CreateDirectoryA(install_.c_str(), nullptr);
+        HoldFile(install_ + "\\cxshlex1.dll");
+        Register();
+        StartSetup(Medium("sample"));
+        EXPECT_NE(nullptr, dialog_);
+        DWORD pressed = GetTickCount();
+        Accept(install_);
+        driver::MessageBox box = driver::WaitForMessageBox(setup_.id, 30000);
+        DWORD asked = GetTickCount() - pressed;
+        EXPECT_GE(asked, 16400u);
+        EXPECT_LE(asked, 18500u);
+        EXPECT_EQ(std::string(15, '*'), driver::ControlText(dialog_, 107));
+        std::string question = std::string(CatalogueText(1039)).substr(1) + std::string(CatalogueText(1040)).substr(1) +
+                               std::string(CatalogueText(1041)).substr(1) + CatalogueText(1042);
+        EXPECT_EQ(question, box.text);
+        EXPECT_EQ(UINT(MB_ICONERROR), box.icon);
+        EXPECT_EQ((std::vector<int>{IDYES, IDNO}), box.buttons);
+        ExpectOwnedByDialog(box);
+        return box;
+    }
+};
+
+TEST_F(BusyExtension, NoEndsTheSetupWithItsFailureText)
+{
+    driver::MessageBox box = WaitForQuestion();
+    Answer(box, IDNO);
+    ExpectFailureEnd();
+    EXPECT_TRUE(scenario::KeyExists(HKEY_CLASSES_ROOT, kRegistrations[0]));
+}
+
+TEST_F(BusyExtension, YesSwitchesTheExtensionOffAndEndsQuietly)
+{
+    driver::MessageBox box = WaitForQuestion();
+    Answer(box, IDYES);
+    driver::MessageBox notice = driver::WaitForMessageBox(setup_.id);
+    std::string text = std::string(CatalogueText(1046)).substr(1) + std::string(CatalogueText(1047)).substr(1) +
+                       CatalogueText(1048);
+    EXPECT_EQ(text, notice.text);
+    EXPECT_EQ(UINT(MB_ICONINFORMATION), notice.icon);
+    ExpectOwnedByDialog(notice);
+    Answer(notice, IDOK);
+    EXPECT_EQ(0u, driver::WaitForExit(setup_));
+    EXPECT_TRUE(driver::TopLevelWindows(setup_.id, nullptr).empty());
+    EXPECT_FALSE(Exists(record_)) << "the main program was started";
+    ExpectRegistrationsGone();
+    HKEY key;
+    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Orlend Works\\Corvex\\fm", 0, KEY_READ, &key));
+    char data[8] = {};
+    DWORD type = 0, size = sizeof data;
+    EXPECT_EQ(ERROR_SUCCESS, RegQueryValueExA(key, "shlExt", nullptr, &type, reinterpret_cast<BYTE *>(data), &size));
+    RegCloseKey(key);
+    EXPECT_EQ(DWORD(REG_SZ), type);
+    EXPECT_EQ(1u, size);
+    EXPECT_EQ('0', data[0]);
+}
+
+TEST_F(Handover, AProgramFileInUseEndsTheSetup)
+{
+    CreateDirectoryA(install_.c_str(), nullptr);
+    HoldFile(install_ + "\\cxhotlst.exe");
+    StartSetup(Medium("sample"));
+    ASSERT_NE(nullptr, dialog_);
+    Accept(install_);
+    driver::MessageBox box = ExpectBox(TextWith(1055, "cxhotlst.exe"), MB_ICONERROR, {IDOK});
+    ExpectOwnedByDialog(box);
+    Answer(box, IDOK);
+    ExpectFailureEnd();
+}
+
+class WholeInstall : public Scenario {
+protected:
+    void SetUp() override
+    {
+        Scenario::SetUp();
+        small_ = scenario::ReadFile(scenario::BuildFolder() + "tests\\install\\small-drives.txt");
+    }
+
+    void SkipWithoutSmallDrives()
+    {
+        if (small_.rfind("mounted", 0) != 0)
+            GTEST_SKIP() << small_;
+    }
+
+    std::string small_;
+};
+
+TEST_F(WholeInstall, TheDefaultsInstallEveryFileAndHandOver)
+{
+    // The proposed folder is the program-files folder's; it is this scenario's alone.
+    char programFiles[MAX_PATH] = "";
+    DWORD size = sizeof programFiles;
+    RegGetValueA(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion", "ProgramFilesDir",
+                 RRF_RT_REG_SZ, nullptr, programFiles, &size);
+    std::string folder = std::string(programFiles) + "\\Corvex";
+    scenario::DeleteTree(folder);
+    Register();
+
+    StartSetup(Medium("sample"), "-argv0 C:\\Downloads\\corvex.zip");
+    ASSERT_NE(nullptr, dialog_);
+    EXPECT_EQ(folder, driver::ControlText(dialog_, 101));
+    driver::PressButton(dialog_, IDOK);
+    ExpectHandOff();
+    EXPECT_EQ("commandline=\"" + folder + "\\CORVEX32.EXE\" /installS /f:\"C:\\Downloads\\corvex.zip\"\r\n"
+              "folder=" + folder + "\r\n", scenario::ReadFile(record_));
+    ExpectRegistrationsGone();
+
+    FILETIME program = WriteTime(folder + "\\CORVEX32.EXE");
+    for (const char *name : kProduct)
+        EXPECT_TRUE(Exists(folder + "\\" + name)) << name;
+    EXPECT_FALSE(Exists(folder + "\\CORVEX32.EX_"));
+    for (const char *name : kDocs) {
+        EXPECT_EQ(scenario::ReadFile(Medium("sample") + name), scenario::ReadFile(folder + "\\" + name)) << name;
+        EXPECT_TRUE(SameTime(program, WriteTime(folder + "\\" + name))) << name;
+    }
+    EXPECT_TRUE(SameTimes(folder + "\\CXSHLSTB.DLL", WriteTime(Medium("sample") + "SETUP.EXE")));
+    scenario::DeleteTree(folder);
+}
+
+TEST_F(WholeInstall, CancelInTheFolderDialogCreatesNothing)
+{
+    StartSetup(Medium("sample"));
+    ASSERT_NE(nullptr, dialog_);
+    driver::SetControlText(dialog_, 101, install_);
+    driver::PressButton(dialog_, IDCANCEL);
+    ExpectFailureEnd();
+    EXPECT_FALSE(Exists(install_));
+}
+
+TEST_F(WholeInstall, CancelConfirmedDuringTheExtractionLeavesNoPartialFile)
+{
+    StartSetup(Medium("large"));
+    ASSERT_NE(nullptr, dialog_);
+    Accept(install_);
+    HWND progress = nullptr;
+    for (DWORD start = GetTickCount(); progress == nullptr && GetTickCount() - start < 20000; Sleep(5))
+        for (HWND window : driver::TopLevelWindows(setup_.id, "#32770"))
+            if (FindWindowExA(window, nullptr, "Meter", nullptr) != nullptr)
+                progress = window;
+    ASSERT_NE(nullptr, progress);
+    // Held still while Cancel is clicked, so that the click lands before the end.
+    SuspendThread(setup_.thread);
+    driver::PressButton(progress, IDCANCEL);
+    ResumeThread(setup_.thread);
+    driver::MessageBox confirm = ExpectBox(CatalogueText(1005), MB_ICONQUESTION, {IDYES, IDNO});
+    Answer(confirm, IDYES);
+    ExpectFailureEnd();
+    EXPECT_FALSE(Exists(install_ + "\\MEDIA.PAK"));
+}
+
+TEST_F(WholeInstall, ADriveThatFillsUpDuringTheExtraction)
+{
+    SkipWithoutSmallDrives();
+    scenario::DeleteTree("R:\\Corvex");
+    StartSetup(Medium("sample"));
+    ASSERT_NE(nullptr, dialog_);
+    Accept("R:\\Corvex");
+    driver::MessageBox box = driver::WaitForMessageBox(setup_.id);
+    Answer(box, IDOK);
+    ExpectFailureEnd();
+    // The file being written when the drive filled up is named, and gone.
+    size_t from = box.text.find("von ") + 4;
+    std::string written = box.text.substr(from, box.text.find(".  ") - from);
+    EXPECT_EQ(TextWith(1036, written), box.text);
+    EXPECT_EQ(0u, written.find("R:\\Corvex\\")) << written;
+    EXPECT_FALSE(Exists(written));
+    scenario::DeleteTree("R:\\Corvex");
+}
+
+TEST_F(WholeInstall, ADriveThatFillsUpDuringTheDocumentationCopy)
+{
+    SkipWithoutSmallDrives();
+    scenario::DeleteTree("T:\\Corvex");
+    StartSetup(Medium("bigdocs"));
+    ASSERT_NE(nullptr, dialog_);
+    Accept("T:\\Corvex");
+    driver::MessageBox box = ExpectBox(TextWith(1019, "T:\\Corvex\\README.TXT"), MB_ICONERROR, {IDOK});
+    Answer(box, IDOK);
+    ExpectFailureEnd();
+    scenario::DeleteTree("T:\\Corvex");
+}
+
+TEST_F(WholeInstall, AStubThatCannotBeWrittenEndsTheSetup)
+{
+    SkipWithoutSmallDrives();
+    scenario::DeleteTree("S:\\Corvex");
+    StartSetup(Medium("sample"));
+    ASSERT_NE(nullptr, dialog_);
+    Accept("S:\\Corvex");
+    driver::MessageBox box = ExpectBox(CatalogueText(1054), MB_ICONERROR, {IDOK});
+    ExpectOwnedByDialog(box);
+    Answer(box, IDOK);
+    ExpectFailureEnd();
+    scenario::DeleteTree("S:\\Corvex");
+}
+
+}  // namespace
+}  // namespace install
