@@ -105,16 +105,35 @@ TEST_F(EndOfSetup, HandOffStartsTheQuotedProgramInTheInstallFolder)
     }
 }
 
-TEST_F(EndOfSetup, HandOffFallsBackToTheBareNameInTheInstallFolder)
+TEST_F(EndOfSetup, HandOffFallsBackToTheProgramInTheInstallFolder)
 {
     InstallStandIn("CORVEX32.EXE");
+    // Another CORVEX32.EXE beside this program (where SETUP.EXE would lie) is the first
+    // that the system's search finds for a bare name: it must not be started.
+    char self[MAX_PATH];
+    GetModuleFileNameA(nullptr, self, sizeof self);
+    std::string planted = self;
+    planted = planted.substr(0, planted.find_last_of('\\') + 1) + "CORVEX32.EXE";
+    ASSERT_TRUE(CopyFileA(scenario::StandIn("zedozi").c_str(), planted.c_str(), FALSE));
     // A prefix under which the program is not found makes the first start fail.
     Accept(folder_);
     lstrcpyA(InstallPrefix, "C:\\cxtest\\nowhere\\");
     lstrcpyA(HandOffText, "-x");
     HandOff();
-    EXPECT_EQ("commandline=CORVEX32.EXE /installS /f:\"-x\"\r\nfolder=" + std::string(InstallDir) + "\r\n",
-              Record());
+    std::string record = Record();
+    Sleep(500);
+    std::vector<HWND> planters = driver::TopLevelWindows(0, nullptr);
+    bool plantedRan = false;
+    for (HWND window : planters)
+        plantedRan |= driver::Text(window) == "Corvex Zedozi Home";
+    for (HWND window : planters)
+        if (driver::Text(window) == "Corvex Zedozi Home")
+            PostMessageA(window, WM_CLOSE, 0, 0);
+    Sleep(300);
+    DeleteFileA(planted.c_str());
+    EXPECT_FALSE(plantedRan) << "the CORVEX32.EXE beside the setup was started";
+    EXPECT_EQ("commandline=.\\CORVEX32.EXE /installS /f:\"-x\"\r\nfolder=" + std::string(InstallDir) + "\r\n",
+              record);
 }
 
 TEST_F(EndOfSetup, HandOffShowsTheLastResortBoxWhenBothStartsFail)

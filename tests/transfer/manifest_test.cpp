@@ -308,6 +308,25 @@ TEST_F(Manifest, ReplacesAnEarlierCopy)
     ExpectCopied("CORVEX.TXT");
 }
 
+TEST_F(Manifest, NeverCopiesAFileOntoItself)
+{
+    // The medium's own folder under another spelling: creating the target would empty
+    // the source.
+    WriteMedium();
+    std::string readme = scenario::ReadFile(medium_ + "README.TXT");
+    ASSERT_FALSE(readme.empty());
+    std::string spelling = medium_;
+    CharUpperA(&spelling[0]);
+    for (char &c : spelling)
+        if (c == '\\')
+            c = '/';
+    lstrcpyA(InstallPrefix, spelling.c_str());
+    BoxRecorder boxes;
+    EXPECT_FALSE(ProcessManifest(ProgressDialog, 1));
+    ExpectOneBox(boxes.Finish(), TextWith(1018, spelling + "README.TXT"), ProgressDialog);
+    EXPECT_EQ(readme, scenario::ReadFile(medium_ + "README.TXT"));
+}
+
 TEST_F(Manifest, MeterStepsEveryTenKilobytesAcrossFiles)
 {
     // Block by block: 15,360 reaches 37 + 1; 25,000 stays below 15,360 + 10,240; 26,000

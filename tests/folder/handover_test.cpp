@@ -1,0 +1,218 @@
+// The handover's pieces in this process: the version record found in a library image,
+// the registry-tree deletion, the wait for files, and the dialog ending with text 1053
+// when the program carries no stub library (as this test program does not).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "folder/folder_dialog.h"
+#include "folder/handover.h"
+#include "folder/install_folder.h"
+#include "setup/base/values.h"
+#include "tests/support/driver.h"
+#include "tests/support/scenario.h"
+
+namespace {
+
+// A VS_FIXEDFILEINFO with the given file and product version parts.
+std::vector<BYTE> Record(WORD a, WORD b, WORD c, WORD d, WORD p = 9)
+{
+    VS_FIXEDFILEINFO info = {};
+    info.dwSignature = 0xFEEF04BD;
+    info.dwStrucVersion = 0x00010000;
+    info.dwFileVersionMS = DWORD(a) << 16 | b;
+    info.dwFileVersionLS = DWORD(c) << 16 | d;
+    info.dwProductVersionMS = DWORD(p) << 16;
+    const BYTE *bytes = reinterpret_cast<const BYTE *>(&info);
+    return std::vector<BYTE>(bytes, bytes + sizeof info);
+}
+
+std::vector<BYTE> operator+(std::vector<BYTE> a, const std::vector<BYTE> &b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+std::vector<BYTE> Filler(size_t size)
+{
+    return std::vector<BYTE>(size, 0xBD);  // the signature's first byte, to be looked at
+}
+
+TEST(FindFixedFileInfo, TakesTheFirstRecordWhosePartsAreWithinTheBound)
+{
+    struct Case {
+        const char *name;
+        std::vector<BYTE> image;
+        int found;
+        DWORD fileVersionMS;
+    };
+    const std::vector<BYTE> good = Record(4, 1, 0, 0);
+    const Case cases[] = {
+        {"record alone", good, 1, 0x00040001},
+        {"after filler", Filler(101) + good, 1, 0x00040001},
+        {"a part above the bound is passed over", Filler(3) + Record(4, 21, 0, 0) + Record(4, 0, 0, 0), 1, 0x00040000},
+        {"a product part above the bound too", Record(4, 1, 0, 0, 21) + Record(4, 2, 0, 0), 1, 0x00040002},
+        {"every part at the bound", Record(20, 20, 20, 20, 20), 1, 0x00140014},
+        {"nothing within the bound", Record(4, 1, 0, 21) + Filler(60), 0, 0},
+        // A record cut by the end of the image: it starts within the last 51 bytes.
+        {"cut by the end", Filler(10) + std::vector<BYTE>(good.begin(), good.end() - 1), 0, 0},
+        {"shorter than a record", std::vector<BYTE>(good.begin(), good.begin() + 51), 0, 0},
+        {"empty", {}, 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        VS_FIXEDFILEINFO found = {};
+        EXPECT_EQ(c.found, FindFixedFileInfo(c.image.data(), DWORD(c.image.size()), 20, &found));
+        EXPECT_EQ(c.fileVersionMS, found.dwFileVersionMS);
+    }
+}
+
+constexpr char kTree[] = "Software\\cxtest-delete-tree";
+
+bool KeyExists(const std::string &path)
+{
+    return scenario::KeyExists(HKEY_CURRENT_USER, path.c_str());
+}
+
+void MakeKey(const std::string &path)
+{
+    HKEY key;
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyA(HKEY_CURRENT_USER, path.c_str(), &key));
+    RegSetValueExA(key, "value", 0, REG_SZ, reinterpret_cast<const BYTE *>("x"), 2);
+    RegCloseKey(key);
+}
+
+// The system's own deletion (of later Windows versions), through handles, clears what a
+// failed run left.
+void ClearTree()
+{
+    typedef LONG(WINAPI * DeleteTree)(HKEY, LPCSTR);
+    auto deleteTree = reinterpret_cast<DeleteTree>(
+        reinterpret_cast<void *>(GetProcAddress(GetModuleHandleA("advapi32.dll"), "RegDeleteTreeA")));
+    ASSERT_NE(nullptr, deleteTree);
+    deleteTree(HKEY_CURRENT_USER, kTree);
+    RegDeleteKeyA(HKEY_CURRENT_USER, kTree);
+}
+
+class DeleteRegistryTreeTest : public testing::Test {
+protected:
+    void SetUp() override { ClearTree(); }
+    void TearDown() override { ClearTree(); }
+};
+
+TEST_F(DeleteRegistryTreeTest, DeletesEverythingBelowTheKeyAndTheKey)
+{
+    std::string tree = kTree;
+    for (const char *path : {"\\a\\b\\c", "\\a\\d", "\\e"})
+        MakeKey(tree + path);
+    MakeKey(tree + "-sibling");
+    EXPECT_EQ(ERROR_SUCCESS, DeleteRegistryTree(HKEY_CURRENT_USER, kTree));
+    EXPECT_FALSE(KeyExists(tree));
+    EXPECT_TRUE(KeyExists(tree + "-sibling"));
+    RegDeleteKeyA(HKEY_CURRENT_USER, (tree + "-sibling").c_str());
+}
+
+TEST_F(DeleteRegistryTreeTest, AnAbsentKeyGivesTheErrorAndChangesNothing)
+{
+    MakeKey(std::string(kTree) + "-sibling");
+    EXPECT_EQ(ERROR_FILE_NOT_FOUND, DeleteRegistryTree(HKEY_CURRENT_USER, kTree));
+    EXPECT_TRUE(KeyExists(std::string(kTree) + "-sibling"));
+    RegDeleteKeyA(HKEY_CURRENT_USER, (std::string(kTree) + "-sibling").c_str());
+}
+
+TEST_F(DeleteRegistryTreeTest, ATreeTooDeepToNameIsLeftWhole)
+{
+    // Two levels of 250 characters: the deeper path has more than 511 characters, more
+    // than the buffer it is formed in (and than Wine opens by path). The keys are made one
+    // level at a time, each below the one before.
+    std::string tree = kTree, level(250, 'k');
+    MakeKey(tree + "\\short");
+    HKEY keys[3];
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyA(HKEY_CURRENT_USER, kTree, &keys[0]));
+    for (int i = 1; i < 3; i++)
+        ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyA(keys[i - 1], level.c_str(), &keys[i]));
+    EXPECT_NE(ERROR_SUCCESS, DeleteRegistryTree(HKEY_CURRENT_USER, kTree));
+    EXPECT_TRUE(KeyExists(tree));
+    HKEY deepest;
+    EXPECT_EQ(ERROR_SUCCESS, RegOpenKeyExA(keys[1], level.c_str(), 0, KEY_READ, &deepest)) << "the deepest key went";
+    RegCloseKey(deepest);
+    for (HKEY key : keys)
+        RegCloseKey(key);
+}
+
+TEST(WaitForFilesUnlocked, EmptyPathsPassAtOnceAndAHeldFileUntilTheTimeIsUp)
+{
+    DWORD start = GetTickCount();
+    EXPECT_EQ(1, WaitForFilesUnlocked(5000, "", ""));
+    EXPECT_LT(GetTickCount() - start, 100u);
+
+    std::string folder = scenario::FreshFolder("handover-wait");
+    std::string held = folder + "held.dll";
+    driver::Program holder = driver::Start("\"" + scenario::StandIn("fileholder") + "\" /file \"" + held + "\"");
+    driver::WaitForWindow(holder.id, "CxFileHolder", nullptr);
+    start = GetTickCount();
+    EXPECT_EQ(0, WaitForFilesUnlocked(700, "", held.c_str()));
+    DWORD waited = GetTickCount() - start;
+    EXPECT_GE(waited, 700u);
+    EXPECT_LT(waited, 1500u);
+    driver::Stop(holder);
+    EXPECT_EQ(1, WaitForFilesUnlocked(5000, held.c_str(), ""));
+}
+
+// A medium in `folder`: the seven documentation files with one stamp, and setup.cx.
+void MakeMedium(const std::string &folder)
+{
+    for (const char *name : {"README.TXT", "CORVEX.TXT", "LICENSE.TXT", "VENDOR.TXT", "WHATSNEW.TXT",
+                             "FILE_ID.DIZ", "ORDER.TXT", "setup.cx"}) {
+        HANDLE file = CreateFileA((folder + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        DWORD written;
+        WriteFile(file, name, 8, &written, nullptr);
+        SetFileTime(file, nullptr, nullptr, &SetupFileTime);
+        CloseHandle(file);
+    }
+}
+
+DWORD WINAPI PressOk(void *parameter)
+{
+    const std::string &folder = *static_cast<const std::string *>(parameter);
+    HWND dialog = driver::WaitForWindow(GetCurrentProcessId(), "#32770", "Corvex Setup");
+    driver::SetControlText(dialog, IDC_FOLDER_FIELD, folder);
+    driver::PressButton(dialog, IDOK);
+    return 0;
+}
+
+TEST(FolderDialog, WithoutTheStubLibraryTheCommittedDialogEndsWith1006)
+{
+    std::string base = scenario::FreshFolder("handover-no-stub");
+    CreateDirectoryA((base + "medium").c_str(), nullptr);
+    SetupInstance = GetModuleHandleA(nullptr);
+    lstrcpyA(SetupCaption, "Corvex Setup");
+    GetSystemTimeAsFileTime(&SetupFileTime);
+    lstrcpyA(SetupDir, (base + "medium\\").c_str());
+    MakeMedium(SetupDir);
+    std::string install = base + "Corvex";
+    char saved[MAX_PATH];
+    GetCurrentDirectoryA(sizeof saved, saved);
+
+    driver::BoxAnswer answer(IDOK);
+    HANDLE presser = CreateThread(nullptr, 0, PressOk, &install, 0, nullptr);
+    INT_PTR result = DialogBoxParamA(SetupInstance, MAKEINTRESOURCEA(IDD_INSTALL_FOLDER), nullptr,
+                                     InstallFolderDialog, 0);
+    WaitForSingleObject(presser, 20000);
+    CloseHandle(presser);
+    driver::MessageBox box = answer.Wait();
+    SetCurrentDirectoryA(saved);
+
+    EXPECT_EQ(FOLDER_FAILED, result);
+    EXPECT_EQ("Setup kann nicht auf die Explorer-Erweiterungsdatei f\xFCr diese Corvex-Version zugreifen.",
+              box.text);
+    EXPECT_EQ("Corvex Setup", box.caption);
+    EXPECT_EQ(UINT(MB_ICONERROR), box.icon);
+    // The folder was made and entered before the stub was needed; nothing was written.
+    EXPECT_EQ(install, std::string(InstallDir));
+    EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(install.c_str()));
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((install + "\\CXSHLSTB.DLL").c_str()));
+}
+
+}  // namespace
