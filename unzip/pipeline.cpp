@@ -25,8 +25,7 @@ void WriteChecked(const unsigned char *data, unsigned count)
 void CreateOutputFile()
 {
     memcpy(OutputPath, EntryName, sizeof OutputPath);
-    char *name = strrchr(OutputPath, '\\');
-    SeamOemToAnsi(name ? name + 1 : OutputPath);
+    SeamOemToAnsi(OutputPath + (EntryFileName() - EntryName));
     OutputFile = SeamCreateFile(OutputPath);
     if (OutputFile == NoFile) {
         ShowEngineError(SeamText(TEXT_CANNOT_CREATE_OUTPUT), EntryName);
