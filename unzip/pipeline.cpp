@@ -67,7 +67,6 @@ void DecodeEntry()
         break;
     case 8:
         AnnounceEntry();
-        // The result is not acted on: a damaged entry shows in the CRC comparison.
         inflateResult = Inflate();
         break;
     default:
@@ -90,7 +89,14 @@ void DecodeEntry()
     uint32_t crc = ~EntryCrc;
     if (EntryDecodedHook)
         EntryDecodedHook(EntryName, LocalHeader.method, crc, LocalHeader.crc, inflateResult);
-    if (crc != LocalHeader.crc && CurrentOptions->reportCrcErrors == 1) {
+    // Where CRC errors are reported, an entry that Inflate could not decode to its end
+    // is damaged whatever its CRC says: it ends the run like a mismatch, or with text
+    // 1035 when the decoder ran out of memory. Elsewhere only the CRC is looked at.
+    if (CurrentOptions->reportCrcErrors == 1 && inflateResult == 3) {
+        ShowEngineError(SeamText(TEXT_OUT_OF_MEMORY));
+        AbortRun(EXTRACT_FAILED);
+    }
+    if ((crc != LocalHeader.crc || inflateResult > 0) && CurrentOptions->reportCrcErrors == 1) {
         ShowEngineError(SeamText(TEXT_BAD_CRC), EntryName, (unsigned long)crc,
                         (unsigned long)LocalHeader.crc);
         AbortRun(EXTRACT_FAILED);

@@ -436,6 +436,48 @@ TEST(ArchiveRun, CrcMismatchEndsTheRunOnlyWhenReportCrcErrorsIsOne)
     }
 }
 
+TEST(ArchiveRun, AFailedInflateEndsTheRunWhenCrcErrorsAreReported)
+{
+    // A non-final stored block of exactly one window, and then the stream stops: every
+    // byte was handed on and the CRC matches, yet Inflate fails on the missing block.
+    std::string data = Pattern(32768, 5);
+    ZipEntry cut = Entry("cut.bin", data);
+    cut.hasRaw = true;
+    cut.raw = std::string("\x00\x00\x80\xff\x7f", 5) + data;
+    for (uint16_t report : {0, 1}) {
+        Fixture f(Archive({cut, Entry("next.txt", "next")}));
+        f.options.reportCrcErrors = report;
+        RunRecord r = f.Go();
+        EXPECT_TRUE(ReadFile(f.out + "/cut.bin") == data) << report;
+        if (report == 1) {
+            EXPECT_EQ(r.resultCode, EXTRACT_FAILED);
+            std::string name = Backslashed(f.out) + "\\cut.bin";
+            unsigned long crc = ZipCrc32(data);
+            EXPECT_EQ(r.messages, std::vector<std::string>{Text(TEXT_BAD_CRC, name.c_str(), crc, crc)});
+            EXPECT_EQ(f.Output(), std::vector<std::string>{"cut.bin"});
+        } else {
+            EXPECT_EQ(r.resultCode, 0);
+            EXPECT_TRUE(r.messages.empty());
+            EXPECT_EQ(f.Output(), (std::vector<std::string>{"cut.bin", "next.txt"}));
+        }
+    }
+    // The decoder's tables cannot be had (the fourth allocation, after the three buffers).
+    for (uint16_t report : {0, 1}) {
+        Fixture f(Archive({Entry("a.txt", std::string(5000, 'a')), Entry("next.txt", "next")}));
+        f.options.reportCrcErrors = report;
+        PosixFailAllocationAt = 4;
+        RunRecord r = f.Go();
+        PosixFailAllocationAt = 0;
+        if (report == 1) {
+            EXPECT_EQ(r.resultCode, EXTRACT_FAILED);
+            EXPECT_EQ(r.messages, std::vector<std::string>{Text(TEXT_OUT_OF_MEMORY)});
+        } else {
+            EXPECT_EQ(r.resultCode, 0);
+            EXPECT_EQ(ReadFile(f.out + "/next.txt"), "next");
+        }
+    }
+}
+
 TEST(ArchiveRun, UnknownMethodLeavesNoFile)
 {
     ZipEntry odd = Entry("odd.bin", "data", 12);
