@@ -60,6 +60,8 @@ extern char EntryName[EntryNameSize];
 
 void WalkArchive();
 const char *LastComponent(const char *text);
+// The file name of EntryName: the part after its last separator.
+const char *EntryFileName();
 void AnnounceEntry();
 // Reads exactly `count` bytes of the archive, or shows text 1037 and aborts.
 void ReadArchive(void *buffer, unsigned count);

@@ -25,8 +25,7 @@ void WriteChecked(const unsigned char *data, unsigned count)
 void CreateOutputFile()
 {
     memcpy(OutputPath, EntryName, sizeof OutputPath);
-    char *name = strrchr(OutputPath, '\\');
-    SeamOemToAnsi(name ? name + 1 : OutputPath);
+    SeamOemToAnsi(OutputPath + (EntryFileName() - EntryName));
     OutputFile = SeamCreateFile(OutputPath);
     if (OutputFile == NoFile) {
         ShowEngineError(SeamText(TEXT_CANNOT_CREATE_OUTPUT), EntryName);
@@ -68,7 +67,6 @@ void DecodeEntry()
         break;
     case 8:
         AnnounceEntry();
-        // The result is not acted on: a damaged entry shows in the CRC comparison.
         inflateResult = Inflate();
         break;
     default:
@@ -91,7 +89,14 @@ void DecodeEntry()
     uint32_t crc = ~EntryCrc;
     if (EntryDecodedHook)
         EntryDecodedHook(EntryName, LocalHeader.method, crc, LocalHeader.crc, inflateResult);
-    if (crc != LocalHeader.crc && CurrentOptions->reportCrcErrors == 1) {
+    // Where CRC errors are reported, an entry that Inflate could not decode to its end
+    // is damaged whatever its CRC says: it ends the run like a mismatch, or with text
+    // 1035 when the decoder ran out of memory. Elsewhere only the CRC is looked at.
+    if (CurrentOptions->reportCrcErrors == 1 && inflateResult == 3) {
+        ShowEngineError(SeamText(TEXT_OUT_OF_MEMORY));
+        AbortRun(EXTRACT_FAILED);
+    }
+    if ((crc != LocalHeader.crc || inflateResult > 0) && CurrentOptions->reportCrcErrors == 1) {
         ShowEngineError(SeamText(TEXT_BAD_CRC), EntryName, (unsigned long)crc,
                         (unsigned long)LocalHeader.crc);
         AbortRun(EXTRACT_FAILED);

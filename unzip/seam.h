@@ -42,6 +42,10 @@ void SeamOemToAnsi(char *text);
 void SeamAnsiToOem(char *text);
 // Whole-text equality ignoring case by the user's locale (lstrcmpiA).
 int SeamEqualNoCase(const char *a, const char *b);
+// True when `byte` begins a double-byte character: of the OEM code page, in which the
+// archive's names are written, or with `ansi` set of the ANSI code page (the output
+// folder). Always false for a single-byte code page.
+int SeamIsLeadByte(unsigned char byte, int ansi);
 
 // The heap of the run's buffers and the decoder's tables; null when exhausted.
 void *SeamAlloc(size_t size);

@@ -188,6 +188,11 @@ int SeamEqualNoCase(const char *a, const char *b)
     return AnsiEqualNoCase(a, b);
 }
 
+int SeamIsLeadByte(unsigned char, int)
+{
+    return 0;  // code pages 850 and 1252 have a byte per character
+}
+
 void *SeamAlloc(size_t size)
 {
     if (PosixFailAllocationAt > 0 && --PosixFailAllocationAt == 0)

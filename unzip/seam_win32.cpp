@@ -1,6 +1,6 @@
 // The engine's seam on Windows: the setup's texts, message boxes without a caption, the
 // progress dialog's two messages, the queue drain with CancelFlag, the 16-bit style file
-// calls, the DOS-time stamp and the OEM/ANSI conversions of the system.
+// calls, the DOS-time stamp, the OEM/ANSI conversions and the lead bytes of the system.
 #include "unzip/seam.h"
 
 #include <windows.h>
@@ -109,6 +109,11 @@ void SeamAnsiToOem(char *text)
 int SeamEqualNoCase(const char *a, const char *b)
 {
     return lstrcmpiA(a, b) == 0;
+}
+
+int SeamIsLeadByte(unsigned char byte, int ansi)
+{
+    return IsDBCSLeadByteEx(ansi ? GetACP() : GetOEMCP(), byte) != 0;
 }
 
 void *SeamAlloc(size_t size)

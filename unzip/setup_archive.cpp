@@ -1,5 +1,6 @@
 // The setup's one use of the engine: setup.cx from the setup folder into the install
-// folder, every entry, last path components only, the engine's current password.
+// folder, every entry, last path components only, the engine's current password, and
+// a damaged entry ending the run (a damaged program file is never installed).
 #include "unzip/unzip.h"
 
 #include <string.h>
@@ -19,5 +20,6 @@ bool ExtractSetupArchive(void *owner)
     options.archivePath = path;
     options.outputFolder = InstallDir;
     options.ownerWindow = owner;
+    options.reportCrcErrors = 1;
     return ExtractArchive(&options) != 0 && options.resultCode == 0;
 }

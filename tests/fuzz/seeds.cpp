@@ -63,6 +63,8 @@ int main(int argc, char **argv)
         {"encrypted", 16, false, false, true, true, "e.txt"},
         {"encrypted-descriptor", 16, true, true, true, true, "f.txt"},
         {"test-only-crc", 9, false, false, true, false, "g.txt"},
+        {"current-folder", 32, false, false, true, false, "/h.txt"},
+        {"current-folder-folders", 34, false, false, true, false, "sub/i.txt"},
     };
     for (const Seed &s : seeds) {
         ZipWriter zip;

@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -55,6 +56,8 @@ struct Fixture {
     ExtractOptions options{};
     std::vector<std::string> decoded;  // EntryDecodedHook's names
 
+    bool currentFolder = false;  // extract into the current folder (""), made "out"
+
     explicit Fixture(const std::string &bytes, bool extract = true)
     {
         archive = scratch / "arch.zip";
@@ -70,7 +73,15 @@ struct Fixture {
         EntryDecodedHook = [](const char *name, unsigned, uint32_t, uint32_t, int) {
             Current->decoded.push_back(name);
         };
+        char saved[4096] = "";
+        if (currentFolder) {
+            options.outputFolder = "";
+            if (!getcwd(saved, sizeof saved) || chdir(out.c_str()) != 0)
+                ADD_FAILURE() << "cannot enter " << out;
+        }
         RunRecord r = RunExtract(options);
+        if (currentFolder && chdir(saved) != 0)
+            ADD_FAILURE() << "cannot go back to " << saved;
         EntryDecodedHook = nullptr;
         return r;
     }
@@ -220,6 +231,112 @@ TEST(ArchiveRun, MapsStoredNamesToOutputPaths)
     }
 }
 
+// The bytes of one local entry alone, as they would follow in an archive; listed nowhere.
+std::string LocalEntryBytes(const ZipEntry &e)
+{
+    ZipWriter zip;
+    zip.Add(e);
+    return zip.Bytes();
+}
+
+// Archives made to write elsewhere than the output folder, to smuggle entries past the
+// records, or to reach a device: what exists afterwards, the message and the code.
+TEST(ArchiveRun, HostileArchivesWriteOnlyDeclaredFilesInTheOutputFolder)
+{
+    const std::string probe = "cxunzip-root-probe.txt";
+    const std::string hidden = LocalEntryBytes(Entry("hidden.txt", "smuggled"));
+    // A short Deflate stream, zeros to the end of the first input chunk, then a whole
+    // local header and its data, all inside readme.txt's compressed size.
+    ZipEntry deflated = Entry("readme.txt", "readme");
+    deflated.hasRaw = true;
+    deflated.raw = DeflateRaw("readme");
+    deflated.raw += std::string(IoChunk - deflated.raw.size(), '\0') + hidden + std::string(100, '\0');
+    // The same around a stream that Inflate refuses at once (block type 3).
+    ZipEntry refused = deflated;
+    refused.raw[0] = '\x07';
+    refused.overrideCrc = true;
+    refused.crc = 0;  // what Inflate hands on: nothing
+    // A stored entry whose data hold a header.
+    ZipEntry stored = Entry("readme.txt", "readme" + hidden, 0);
+
+    struct Case {
+        const char *what;
+        std::string bytes;
+        int keepFolders;
+        bool currentFolder;
+        uint16_t reportCrcErrors;
+        std::vector<std::string> files;  // in the output folder afterwards
+        std::string refused;             // the mapped name that text 1030 names, if any
+    } cases[] = {
+        {"leading slash, current folder", Archive({Entry("/" + probe, "p")}), 0, true, 1, {probe}, ""},
+        {"leading backslash, current folder", Archive({Entry("\\" + probe, "p")}), 0, true, 1, {probe}, ""},
+        {"leading slash kept folders, current folder", Archive({Entry("/" + probe, "p")}), 1, true, 1, {probe}, ""},
+        {"deflated entry covering a header", Archive({deflated}), 0, false, 1, {"readme.txt"}, ""},
+        {"undecodable entry covering a header", Archive({refused}), 0, false, 0, {"readme.txt"}, ""},
+        {"stored entry covering a header", Archive({stored}), 0, false, 1, {"readme.txt"}, ""},
+        {"NUL", Archive({Entry("NUL", "d")}), 0, false, 1, {}, "\\NUL"},
+        {"nul.txt", Archive({Entry("dir/nul.txt", "d")}), 0, false, 1, {}, "\\nul.txt"},
+        {"AUX", Archive({Entry("AUX", "d")}), 0, false, 1, {}, "\\AUX"},
+        {"COM1", Archive({Entry("COM1", "d")}), 0, false, 1, {}, "\\COM1"},
+        {"com9.log", Archive({Entry("com9.log", "d")}), 0, false, 1, {}, "\\com9.log"},
+        {"CON", Archive({Entry("CON", "d")}), 0, false, 1, {}, "\\CON"},
+        {"LPT1.dat", Archive({Entry("LPT1.dat", "d")}), 0, false, 1, {}, "\\LPT1.dat"},
+        {"Prn.tar.gz", Archive({Entry("Prn.tar.gz", "d")}), 0, false, 1, {}, "\\Prn.tar.gz"},
+        {"conin$", Archive({Entry("conin$", "d")}), 0, false, 1, {}, "\\conin$"},
+        {"CONOUT$.txt", Archive({Entry("CONOUT$.txt", "d")}), 0, false, 1, {}, "\\CONOUT$.txt"},
+        {"blanks before the dot", Archive({Entry("nul .txt", "d")}), 0, false, 1, {}, "\\nul .txt"},
+        {"a stream", Archive({Entry("a.txt:hidden", "d")}), 0, false, 1, {}, "\\a.txt:hidden"},
+        {"a drive, current folder", Archive({Entry("C:" + probe, "d")}), 0, true, 1, {}, "C:" + probe},
+        {"device folder, kept folders", Archive({Entry("nul/a.txt", "d")}), 1, false, 1, {}, "\\nul\\a.txt"},
+        {"device inside, kept folders", Archive({Entry("dir/Aux.txt/b.txt", "d")}), 1, false, 1, {}, "\\dir\\Aux.txt\\b.txt"},
+        {"device folder, last component only", Archive({Entry("nul/con/a.txt", "d")}), 0, false, 1, {"a.txt"}, ""},
+        {"names like devices", Archive({Entry("console.txt", "1"), Entry("COM10", "2"),
+                                        Entry("nul_", "3"), Entry("x.nul", "4"), Entry("LPT", "5")}),
+         0, false, 1, {"COM10", "LPT", "console.txt", "nul_", "x.nul"}, ""},
+    };
+    for (const Case &c : cases) {
+        Fixture f(c.bytes);
+        f.currentFolder = c.currentFolder;
+        f.options.keepFolders = c.keepFolders;
+        f.options.reportCrcErrors = c.reportCrcErrors;
+        RunRecord r = f.Go();
+        EXPECT_EQ(f.Output(), c.files) << c.what;
+        if (c.refused.empty()) {
+            EXPECT_EQ(r.resultCode, 0) << c.what;
+            EXPECT_TRUE(r.messages.empty()) << c.what;
+        } else {
+            EXPECT_EQ(r.resultCode, EXTRACT_FAILED) << c.what;
+            std::string name = (c.currentFolder ? "" : Backslashed(f.out)) + c.refused;
+            EXPECT_EQ(r.messages, std::vector<std::string>{Text(TEXT_CANNOT_CREATE_OUTPUT, name.c_str())})
+                << c.what;
+        }
+        // Nothing beside the archive and the output folder, nothing at the root.
+        EXPECT_EQ(f.scratch.List().size(), f.Output().size() + 2) << c.what;
+        EXPECT_FALSE(Exists("/" + probe)) << c.what;
+        if (c.currentFolder && !c.files.empty())
+            EXPECT_EQ(f.decoded, std::vector<std::string>{probe}) << c.what;
+    }
+    if (Exists("/" + probe))
+        unlink(("/" + probe).c_str());
+}
+
+TEST(ArchiveRun, AStreamedEntryGoesOnWhereItsDecodingEnded)
+{
+    // Sizes in the descriptor only, 0 in the local header: nothing is read as its data,
+    // and the scan after the descriptor's step finds the next header.
+    ZipEntry streamed = Entry("streamed.txt", "streamed data");
+    streamed.descriptor = true;
+    std::string bytes = Archive({streamed, Entry("next.txt", "next")});
+    for (int at : {18, 19, 20, 21})  // the local header's compressed size
+        bytes[at] = '\0';
+    Fixture f(bytes);
+    RunRecord r = f.Go();
+    EXPECT_EQ(r.resultCode, 0);
+    EXPECT_EQ(f.Output(), (std::vector<std::string>{"next.txt", "streamed.txt"}));
+    EXPECT_EQ(ReadFile(f.out + "/streamed.txt"), "");
+    EXPECT_EQ(ReadFile(f.out + "/next.txt"), "next");
+}
+
 TEST(ArchiveRun, NameListMatchesWithSlashesOnlyAndIsIgnoredWhenTesting)
 {
     std::vector<ZipEntry> entries = {Entry("dir\\a.txt", "a"), Entry("dir/b.txt", "b"),
@@ -315,6 +432,48 @@ TEST(ArchiveRun, CrcMismatchEndsTheRunOnlyWhenReportCrcErrorsIsOne)
                 expected = report == 1 ? std::vector<std::string>{"bad.txt"}
                                        : std::vector<std::string>{"after.txt", "bad.txt"};
             EXPECT_EQ(f.Output(), expected) << extract << report;
+        }
+    }
+}
+
+TEST(ArchiveRun, AFailedInflateEndsTheRunWhenCrcErrorsAreReported)
+{
+    // A non-final stored block of exactly one window, and then the stream stops: every
+    // byte was handed on and the CRC matches, yet Inflate fails on the missing block.
+    std::string data = Pattern(32768, 5);
+    ZipEntry cut = Entry("cut.bin", data);
+    cut.hasRaw = true;
+    cut.raw = std::string("\x00\x00\x80\xff\x7f", 5) + data;
+    for (uint16_t report : {0, 1}) {
+        Fixture f(Archive({cut, Entry("next.txt", "next")}));
+        f.options.reportCrcErrors = report;
+        RunRecord r = f.Go();
+        EXPECT_TRUE(ReadFile(f.out + "/cut.bin") == data) << report;
+        if (report == 1) {
+            EXPECT_EQ(r.resultCode, EXTRACT_FAILED);
+            std::string name = Backslashed(f.out) + "\\cut.bin";
+            unsigned long crc = ZipCrc32(data);
+            EXPECT_EQ(r.messages, std::vector<std::string>{Text(TEXT_BAD_CRC, name.c_str(), crc, crc)});
+            EXPECT_EQ(f.Output(), std::vector<std::string>{"cut.bin"});
+        } else {
+            EXPECT_EQ(r.resultCode, 0);
+            EXPECT_TRUE(r.messages.empty());
+            EXPECT_EQ(f.Output(), (std::vector<std::string>{"cut.bin", "next.txt"}));
+        }
+    }
+    // The decoder's tables cannot be had (the fourth allocation, after the three buffers).
+    for (uint16_t report : {0, 1}) {
+        Fixture f(Archive({Entry("a.txt", std::string(5000, 'a')), Entry("next.txt", "next")}));
+        f.options.reportCrcErrors = report;
+        PosixFailAllocationAt = 4;
+        RunRecord r = f.Go();
+        PosixFailAllocationAt = 0;
+        if (report == 1) {
+            EXPECT_EQ(r.resultCode, EXTRACT_FAILED);
+            EXPECT_EQ(r.messages, std::vector<std::string>{Text(TEXT_OUT_OF_MEMORY)});
+        } else {
+            EXPECT_EQ(r.resultCode, 0);
+            EXPECT_EQ(ReadFile(f.out + "/next.txt"), "next");
         }
     }
 }

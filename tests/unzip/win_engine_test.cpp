@@ -1,10 +1,12 @@
 // What only the Windows side of the engine shows, under Wine: the archive's sharing mode,
 // the local-time stamp, OEM names created under their ANSI form, the queue drain with
-// CancelFlag, the captionless error box, and the setup's own call.
+// CancelFlag, the captionless error box, the setup's own call, device names refused,
+// and (under code page 932, run as unzip_windows_dbcs) double-byte names kept whole.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -78,23 +80,42 @@ public:
         CreateDirectoryA(path_.c_str(), nullptr);
         CreateDirectoryA((path_ + "\\out").c_str(), nullptr);
     }
-    ~Scratch()
+    ~Scratch() { RemoveTree(path_); }
+    static void RemoveTree(const std::string &folder)
     {
-        for (const char *folder : {"\\out\\", "\\"}) {
-            WIN32_FIND_DATAA found;
-            std::string pattern = path_ + folder + "*";
-            HANDLE h = FindFirstFileA(pattern.c_str(), &found);
-            while (h != INVALID_HANDLE_VALUE) {
-                if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-                    DeleteFileA((path_ + folder + found.cFileName).c_str());
-                if (!FindNextFileA(h, &found)) {
-                    FindClose(h);
-                    break;
-                }
+        WIN32_FIND_DATAA found;
+        HANDLE h = FindFirstFileA((folder + "\\*").c_str(), &found);
+        while (h != INVALID_HANDLE_VALUE) {
+            std::string name = found.cFileName;
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                if (name != "." && name != "..")
+                    RemoveTree(folder + "\\" + name);
+            } else {
+                DeleteFileA((folder + "\\" + name).c_str());
+            }
+            if (!FindNextFileA(h, &found)) {
+                FindClose(h);
+                break;
             }
         }
-        RemoveDirectoryA((path_ + "\\out").c_str());
-        RemoveDirectoryA(path_.c_str());
+        RemoveDirectoryA(folder.c_str());
+    }
+    // Names of the files directly in `folder` below the scratch folder, sorted.
+    std::vector<std::string> Files(const std::string &folder) const
+    {
+        std::vector<std::string> names;
+        WIN32_FIND_DATAA found;
+        HANDLE h = FindFirstFileA((*this / folder + "\\*").c_str(), &found);
+        while (h != INVALID_HANDLE_VALUE) {
+            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+                names.push_back(found.cFileName);
+            if (!FindNextFileA(h, &found)) {
+                FindClose(h);
+                break;
+            }
+        }
+        std::sort(names.begin(), names.end());
+        return names;
     }
     std::string operator/(const std::string &name) const { return path_ + "\\" + name; }
     void Write(const std::string &name, const std::string &bytes) const
@@ -108,6 +129,19 @@ public:
 private:
     std::string path_;
 };
+
+std::string ReadAll(const std::string &path)
+{
+    std::string bytes;
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                           nullptr, OPEN_EXISTING, 0, nullptr);
+    char buffer[4096];
+    DWORD n = 0;
+    while (h != INVALID_HANDLE_VALUE && ReadFile(h, buffer, sizeof buffer, &n, nullptr) && n > 0)
+        bytes.append(buffer, n);
+    CloseHandle(h);
+    return bytes;
+}
 
 bool FileExists(const std::string &path)
 {
@@ -168,11 +202,14 @@ protected:
         CancelFlag = 0;
         DestroyWindow(owner);
     }
-    int Extract(const std::string &archive, const std::string &out)
+    int Extract(const std::string &archive, const std::string &out, int keepFolders = 0,
+                NameListNode *nameList = nullptr)
     {
         options = ExtractOptions{};
         options.archivePath = archive.c_str();
         options.outputFolder = out.c_str();
+        options.keepFolders = keepFolders;
+        options.nameList = nameList;
         options.ownerWindow = owner;
         EXPECT_EQ(ExtractArchive(&options), 1);
         return options.resultCode;
@@ -341,6 +378,140 @@ TEST_F(WindowsEngine, ExtractSetupArchiveUnpacksSetupCxWithTheDefaultPassword)
     EXPECT_EQ(Shown.size(), 1u);
 }
 
+std::string CannotCreate(const std::string &name)
+{
+    char text[MessageBufferSize];
+    wsprintfA(text, LoadMessage(TEXT_CANNOT_CREATE_OUTPUT), name.c_str());
+    return text;
+}
+
+TEST_F(WindowsEngine, DeviceNamesAndStreamsAreRefusedBeforeAnythingIsOpened)
+{
+    struct Case {
+        const char *stored;
+        int keepFolders;
+        const char *refused;  // below the output folder
+    } cases[] = {
+        {"NUL", 0, "NUL"},
+        {"nul.txt", 0, "nul.txt"},
+        {"AUX", 0, "AUX"},
+        {"COM1", 0, "COM1"},
+        {"CON", 0, "CON"},
+        {"LPT1.dat", 0, "LPT1.dat"},
+        {"dir/Lpt9.x.y", 0, "Lpt9.x.y"},
+        {"CONIN$", 0, "CONIN$"},
+        {"conout$.txt", 0, "conout$.txt"},
+        {"prn .txt", 0, "prn .txt"},
+        {"a.txt:hidden", 0, "a.txt:hidden"},
+        {"nul\\a.txt", 1, "nul\\a.txt"},
+        {"dir/com2.txt/b.txt", 1, "dir\\com2.txt\\b.txt"},
+    };
+    for (const Case &c : cases) {
+        Shown.clear();
+        scratch.Write("dev.zip", StoredArchive({{"before.txt", "b", "", July15, Noon},
+                                                {c.stored, "to a device", "", July15, Noon}}));
+        EXPECT_EQ(Extract(scratch / "dev.zip", scratch / "out", c.keepFolders), EXTRACT_FAILED) << c.stored;
+        EXPECT_EQ(Shown, std::vector<std::string>{CannotCreate(scratch / "out\\" + c.refused)}) << c.stored;
+        EXPECT_EQ(scratch.Files("out"), std::vector<std::string>{"before.txt"}) << c.stored;
+        DeleteFileA((scratch / "out\\before.txt").c_str());
+    }
+    // Names that only look like devices are files; only the last component counts
+    // when folders are not kept.
+    Shown.clear();
+    scratch.Write("near.zip", StoredArchive({{"console.txt", "1", "", July15, Noon},
+                                             {"COM10", "2", "", July15, Noon},
+                                             {"nul_", "3", "", July15, Noon},
+                                             {"x.nul", "4", "", July15, Noon},
+                                             {"con/aux/last.txt", "5", "", July15, Noon}}));
+    EXPECT_EQ(Extract(scratch / "near.zip", scratch / "out"), 0);
+    EXPECT_TRUE(Shown.empty());
+    EXPECT_EQ(scratch.Files("out"),
+              (std::vector<std::string>{"COM10", "console.txt", "last.txt", "nul_", "x.nul"}));
+}
+
+TEST_F(WindowsEngine, ALeadingSeparatorStaysInTheCurrentFolder)
+{
+    scratch.Write("root.zip", StoredArchive({{"\\cxunzip-root-probe.txt", "r", "", July15, Noon},
+                                             {"/cxunzip-root-probe2.txt", "s", "", July15, Noon}}));
+    char saved[MAX_PATH];
+    GetCurrentDirectoryA(sizeof saved, saved);
+    ASSERT_TRUE(SetCurrentDirectoryA((scratch / "out").c_str()));
+    int code = Extract(scratch / "root.zip", "");
+    SetCurrentDirectoryA(saved);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(scratch.Files("out"),
+              (std::vector<std::string>{"cxunzip-root-probe.txt", "cxunzip-root-probe2.txt"}));
+    std::string root = (scratch / "out").substr(0, 3);  // the drive's root, "C:\"
+    EXPECT_FALSE(FileExists(root + "cxunzip-root-probe.txt"));
+    EXPECT_FALSE(FileExists(root + "cxunzip-root-probe2.txt"));
+    DeleteFileA((root + "cxunzip-root-probe.txt").c_str());
+    DeleteFileA((root + "cxunzip-root-probe2.txt").c_str());
+}
+
+// Code page 932: "表" is 95 5C, "十" 8F 5C, "ソ" 83 5C; each trail byte is a backslash.
+#define HYO "\x95\x5c"
+#define JUU "\x8f\x5c"
+#define SO "\x83\x5c"
+
+class WindowsDoubleByte : public WindowsEngine {
+protected:
+    void SetUp() override
+    {
+        if (GetACP() != 932 || GetOEMCP() != 932) {
+            if (GetEnvironmentVariableA("CX_EXPECT_DBCS", nullptr, 0) != 0)
+                FAIL() << "code pages " << GetACP() << "/" << GetOEMCP()
+                       << ": the test needs the ja_JP locale (LOCPATH, LC_ALL)";
+            GTEST_SKIP() << "runs under code page 932 (unzip_windows_dbcs)";
+        }
+        WindowsEngine::SetUp();
+    }
+};
+
+TEST_F(WindowsDoubleByte, NamesKeepTheirIdentity)
+{
+    // The trail byte at the end of "ソ" is no folder entry; "表\" (a backslash after it) is.
+    scratch.Write("j.zip", StoredArchive({{HYO ".txt", "hyo", "", July15, Noon},
+                                          {JUU ".txt", "juu", "", July15, Noon},
+                                          {SO, "so", "", July15, Noon},
+                                          {HYO "\\", "a folder entry", "", July15, Noon},
+                                          {"dir/" HYO, "last component", "", July15, Noon}}));
+    EXPECT_EQ(Extract(scratch / "j.zip", scratch / "out"), 0);
+    EXPECT_TRUE(Shown.empty());
+    EXPECT_EQ(Owner.names, (std::vector<std::string>{HYO ".txt", JUU ".txt", SO, HYO}));
+    EXPECT_EQ(scratch.Files("out"), (std::vector<std::string>{SO, JUU ".txt", HYO, HYO ".txt"}));
+    EXPECT_EQ(ReadAll(scratch / "out\\" HYO ".txt"), "hyo");
+    EXPECT_EQ(ReadAll(scratch / "out\\" JUU ".txt"), "juu");
+}
+
+TEST_F(WindowsDoubleByte, FoldersNameListAndOutputFolder)
+{
+    // Kept folders: "表\a.txt" goes into the folder 表, "dir/表.txt" into dir.
+    ASSERT_TRUE(CreateDirectoryA((scratch / "out\\" HYO).c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryA((scratch / "out\\dir").c_str(), nullptr));
+    scratch.Write("k.zip", StoredArchive({{HYO "\\a.txt", "in hyo", "", July15, Noon},
+                                          {"dir/" JUU ".txt", "in dir", "", July15, Noon}}));
+    EXPECT_EQ(Extract(scratch / "k.zip", scratch / "out", 1), 0);
+    EXPECT_TRUE(Shown.empty());
+    EXPECT_EQ(ReadAll(scratch / "out\\" HYO "\\a.txt"), "in hyo");
+    EXPECT_EQ(ReadAll(scratch / "out\\dir\\" JUU ".txt"), "in dir");
+
+    // A list name matches the stored name whose trail byte stayed as it was.
+    scratch.Write("l.zip", StoredArchive({{HYO ".txt", "listed", "", July15, Noon},
+                                          {JUU ".txt", "not listed", "", July15, Noon}}));
+    std::vector<char> node(sizeof(NameListNode) + 8, '\0');
+    NameListNode *list = reinterpret_cast<NameListNode *>(node.data());
+    memcpy(list->name, HYO ".txt", 7);
+    ASSERT_TRUE(CreateDirectoryA((scratch / "listed").c_str(), nullptr));
+    EXPECT_EQ(Extract(scratch / "l.zip", scratch / "listed", 0, list), 0);
+    EXPECT_EQ(scratch.Files("listed"), std::vector<std::string>{HYO ".txt"});
+
+    // An output folder that ends in 表 gets its separator.
+    ASSERT_TRUE(CreateDirectoryA((scratch / HYO).c_str(), nullptr));
+    EXPECT_EQ(Extract(scratch / "l.zip", scratch / HYO), 0);
+    EXPECT_EQ(scratch.Files(HYO), (std::vector<std::string>{JUU ".txt", HYO ".txt"}));
+    EXPECT_TRUE(Shown.empty());
+}
+
 }  // namespace
 
 namespace {
@@ -350,19 +521,6 @@ struct ToolOutcome {
     DWORD status = 0xffffffff;
     std::string out, err;
 };
-
-std::string ReadAll(const std::string &path)
-{
-    std::string bytes;
-    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                           nullptr, OPEN_EXISTING, 0, nullptr);
-    char buffer[4096];
-    DWORD n = 0;
-    while (h != INVALID_HANDLE_VALUE && ReadFile(h, buffer, sizeof buffer, &n, nullptr) && n > 0)
-        bytes.append(buffer, n);
-    CloseHandle(h);
-    return bytes;
-}
 
 ToolOutcome RunCxunzip(const Scratch &s, const std::string &arguments)
 {

@@ -5,6 +5,7 @@
 #   sample   the sample product with the stand-in main program as CORVEX32.EX_
 #   large    the same and MEDIA.PAK, 24 MiB that do not compress, extracted last
 #   damaged  the sample's setup.cx cut off in the middle of its largest entry's data
+#   flipped  the sample's setup.cx with one byte flipped in the middle of CORVEX32.EX_'s data
 #   make-media.sh RUNNER STANDIN CXZIP PASSWORD SOURCE-ROOT OUT
 set -euo pipefail
 runner=$1 standin=$2 cxzip=$3 password=$4 root=$5 out=$6
@@ -57,4 +58,25 @@ while data[at:at + 4] == b'PK\x03\x04':
         best = (start, size)
     at = start + size + (16 if flags & 8 else 0)
 open(path, 'r+b').truncate(best[0] + best[1] // 2)
+PY
+
+medium flipped "$out/product"
+# The same walk to CORVEX32.EX_; one bit of the byte in the middle of its data changes.
+python3 - "$out/flipped/setup.cx" <<'PY'
+import struct, sys
+path = sys.argv[1]
+data = bytearray(open(path, 'rb').read())
+at = 0
+while data[at:at + 4] == b'PK\x03\x04':
+    flags, = struct.unpack_from('<H', data, at + 6)
+    size, = struct.unpack_from('<I', data, at + 18)
+    name_length, extra_length = struct.unpack_from('<HH', data, at + 26)
+    name = bytes(data[at + 30:at + 30 + name_length]).decode('latin-1')
+    start = at + 30 + name_length + extra_length
+    if name.replace('\\', '/').split('/')[-1].upper() == 'CORVEX32.EX_':
+        data[start + size // 2] ^= 0x10
+        open(path, 'wb').write(data)
+        sys.exit(0)
+    at = start + size + (16 if flags & 8 else 0)
+sys.exit('make-media: no CORVEX32.EX_ in ' + path)
 PY

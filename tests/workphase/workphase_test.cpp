@@ -1,7 +1,8 @@
 // The work phase end to end: the runner (the real sequence from the preparation to the
 // hand-off, with the folder accepted by hand) on media made by cxzip, driven from outside
-// through its windows: the bar moving, Cancel asked twice, a damaged archive, a failing
-// copy, a failing rename, and a whole installation handed off to the main program.
+// through its windows: the bar moving, Cancel asked twice, a damaged archive, a damaged
+// program file, a failing copy, a failing rename, and a whole installation handed off
+// to the main program.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -221,6 +222,24 @@ TEST_F(WorkPhase, DamagedArchiveShowsTheEnginesMessageThenTheFailure)
     EXPECT_TRUE(IsWindowVisible(dialog)) << "the engine's box belongs to the progress dialog";
     Answer(box, IDOK);
     ExpectFailureEnd(dialog);
+    EXPECT_FALSE(Exists(Installed("README.TXT")));
+}
+
+TEST_F(WorkPhase, DamagedProgramFileShowsTheCrcErrorThenTheFailure)
+{
+    // One byte of CORVEX32.EX_'s data differs: the entry is reported and not installed
+    // as if whole, and nothing is started.
+    Run("flipped");
+    driver::MessageBox box = driver::WaitForMessageBox(setup_.id);
+    std::string expected = TextWith(1033, Installed("CORVEX32.EX_"));
+    expected = expected.substr(0, expected.find("%08lx"));
+    EXPECT_EQ(0u, box.text.rfind(expected, 0)) << box.text;
+    EXPECT_EQ(UINT(MB_ICONERROR), box.icon);
+    HWND dialog = GetWindow(box.window, GW_OWNER);
+    EXPECT_TRUE(IsWindowVisible(dialog)) << "the engine's box belongs to the progress dialog";
+    Answer(box, IDOK);
+    ExpectFailureEnd(dialog);
+    EXPECT_FALSE(Exists(Installed("CORVEX32.EXE")));
     EXPECT_FALSE(Exists(Installed("README.TXT")));
 }
 

@@ -1,7 +1,9 @@
 // Fuzz target: whole archives through ExtractArchive into the folder "out" below the
-// current folder (the runner's scratch folder). The first byte picks the options; the
-// rest is the archive. After every run nothing may exist beside "in.zip" and "out", and
-// every entry the engine decoded must have been named below "out".
+// current folder (the runner's scratch folder), given by name or, with bit 5 of the
+// first byte, as the current folder itself (the run is made inside "out"). The first
+// byte picks the options; the rest is the archive. After every run nothing may exist
+// beside "in.zip" and "out", and every entry the engine decoded must have been named
+// below "out".
 #include <dirent.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -17,6 +19,9 @@
 namespace {
 
 const char OutputFolder[] = "out";
+// What every decoded name begins with: "out\\", or nothing when "out" is the current
+// folder (a name must then not begin with a separator, which would lead to the root).
+const char *NamePrefix = "out\\";
 
 void Ignore(const char *) {}
 
@@ -25,7 +30,10 @@ void CheckDecodedName(const char *name, unsigned, uint32_t, uint32_t, int)
 {
     if (TestOnly)
         return;
-    if (strncmp(name, "out\\", 4) != 0)
+    size_t prefix = strlen(NamePrefix);
+    if (strncmp(name, NamePrefix, prefix) != 0)
+        abort();
+    if (prefix == 0 && (name[0] == '\\' || name[0] == '/' || strchr(name, ':')))
         abort();
     for (const char *p = name; (p = strstr(p, "..")) != nullptr; p += 2) {
         bool starts = p == name || p[-1] == '\\';
@@ -104,8 +112,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     options.reportCrcErrors = (pick >> 3) & 1;
     options.hasPassword = (pick >> 4) & 1;
     options.password = "secret";
+    bool inOutput = (pick >> 5) & 1;
+    if (inOutput) {
+        if (chdir(OutputFolder) != 0)
+            abort();
+        options.archivePath = "../in.zip";
+        if (options.outputFolder)
+            options.outputFolder = "";
+        NamePrefix = "";
+    }
     if (ExtractArchive(&options) != 1)
         abort();
+    if (inOutput) {
+        NamePrefix = "out\\";
+        if (chdir("..") != 0)
+            abort();
+    }
     if (options.resultCode != 0 && options.resultCode != EXTRACT_FAILED)
         abort();
     CurrentPassword = DefaultPassword;
