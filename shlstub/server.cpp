@@ -13,6 +13,7 @@ namespace {
 
 // The class id and the real extension's name are written where they are used: string
 // literals are laid out byte by byte, where named arrays would be padded to 32 bytes.
+
 // Length of "cxshlstb.dll", the stub's own file name at the end of its registration.
 constexpr int kStubNameLength = 12;
 constexpr LONG kPathSize = 260;
