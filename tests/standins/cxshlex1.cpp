@@ -1,0 +1,127 @@
+// Stand-in for the real shell extension cxshlex1.dll: an in-process COM server whose
+// answers the test sets through the environment, and which appends what happens to it
+// to a record file, one line each: "attach", "detach", "get <class id>", "ask".
+//   CXSHLEX1_RECORD   the record file
+//   CXSHLEX1_UNLOAD   "1": DllCanUnloadNow answers S_OK; "once": S_OK this time and
+//                     S_FALSE from then on (it sets itself to "0"); otherwise S_FALSE
+//   CXSHLEX1_RESULT   an HRESULT in hex that DllGetClassObject returns instead of its
+//                     class factory
+//   CXSHLEX1_ASK_MS, CXSHLEX1_GET_MS   pauses inside DllCanUnloadNow / DllGetClassObject
+// Built with CXSHLEX1_WITHOUT_GET_CLASS_OBJECT or CXSHLEX1_WITHOUT_CAN_UNLOAD_NOW it
+// lacks that entry.
+#include <windows.h>
+#include <objbase.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+namespace {
+
+bool Setting(const char *name, char *value, DWORD size)
+{
+    DWORD length = GetEnvironmentVariableA(name, value, size);
+    return length > 0 && length < size;
+}
+
+void Record(const char *line)
+{
+    char path[MAX_PATH];
+    if (!Setting("CXSHLEX1_RECORD", path, sizeof path))
+        return;
+    HANDLE file = CreateFileA(path, FILE_APPEND_DATA,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_ALWAYS, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return;
+    char text[128];
+    int length = snprintf(text, sizeof text, "%s\n", line);
+    DWORD written = 0;
+    WriteFile(file, text, DWORD(length), &written, nullptr);
+    CloseHandle(file);
+}
+
+void Pause(const char *name)
+{
+    char value[16];
+    if (Setting(name, value, sizeof value))
+        Sleep(DWORD(strtoul(value, nullptr, 10)));
+}
+
+// One object of the class, and its factory; both live as long as the library.
+class Object : public IUnknown {
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void **out) override
+    {
+        *out = IsEqualIID(iid, IID_IUnknown) ? this : nullptr;
+        return *out != nullptr ? S_OK : E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+} object;
+
+class Factory : public IClassFactory {
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void **out) override
+    {
+        bool known = IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IClassFactory);
+        *out = known ? this : nullptr;
+        return known ? S_OK : E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown *outer, REFIID iid, void **out) override
+    {
+        *out = nullptr;
+        if (outer != nullptr)
+            return CLASS_E_NOAGGREGATION;
+        return object.QueryInterface(iid, out);
+    }
+    HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
+} factory;
+
+}  // namespace
+
+extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID)
+{
+    if (reason == DLL_PROCESS_ATTACH)
+        Record("attach");
+    else if (reason == DLL_PROCESS_DETACH)
+        Record("detach");
+    return TRUE;
+}
+
+#ifndef CXSHLEX1_WITHOUT_GET_CLASS_OBJECT
+extern "C" __declspec(dllexport) HRESULT WINAPI DllGetClassObject(REFCLSID classId, REFIID iid,
+                                                                  void **out)
+{
+    wchar_t wide[40] = L"?";
+    StringFromGUID2(classId, wide, 40);
+    char line[64];
+    snprintf(line, sizeof line, "get %ls", wide);
+    Record(line);
+    Pause("CXSHLEX1_GET_MS");
+    char value[32];
+    if (Setting("CXSHLEX1_RESULT", value, sizeof value)) {
+        *out = nullptr;
+        return HRESULT(strtoul(value, nullptr, 16));
+    }
+    return factory.QueryInterface(iid, out);
+}
+#endif
+
+#ifndef CXSHLEX1_WITHOUT_CAN_UNLOAD_NOW
+extern "C" __declspec(dllexport) HRESULT WINAPI DllCanUnloadNow()
+{
+    Record("ask");
+    Pause("CXSHLEX1_ASK_MS");
+    char value[8];
+    if (!Setting("CXSHLEX1_UNLOAD", value, sizeof value))
+        return S_FALSE;
+    if (strcmp(value, "once") == 0) {
+        SetEnvironmentVariableA("CXSHLEX1_UNLOAD", "0");
+        return S_OK;
+    }
+    return strcmp(value, "1") == 0 ? S_OK : S_FALSE;
+}
+#endif
