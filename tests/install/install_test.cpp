@@ -99,8 +99,9 @@ TEST_F(Handover, WithNoExtensionFilesTheStubIsWrittenWithTheSetupsTime)
     Accept(install_);
     ExpectHandOff();
     std::string stub = install_ + "\\CXSHLSTB.DLL";
-    EXPECT_EQ(scenario::ReadFile(BuiltStub()), scenario::ReadFile(stub));
+    // The times before the file is read (reading it moves its last-access time).
     EXPECT_TRUE(SameTimes(stub, WriteTime(Medium("sample") + "SETUP.EXE")));
+    EXPECT_EQ(scenario::ReadFile(BuiltStub()), scenario::ReadFile(stub));
 }
 
 TEST_F(Handover, AStubOfTheSameVersionIsNeitherWaitedForNorWritten)
@@ -124,15 +125,15 @@ TEST_F(Handover, AnOlderStubIsWaitedForAndOverwritten)
     CreateDirectoryA(install_.c_str(), nullptr);
     std::string stub = install_ + "\\CXSHLSTB.DLL";
     ASSERT_TRUE(CopyFileA(FakeStub("4.0.0.0").c_str(), stub.c_str(), FALSE));
-    HoldFile(stub, 1500);
+    HoldFile(stub, 2500);
     StartSetup(Medium("sample"));
     ASSERT_NE(nullptr, dialog_);
     DWORD pressed = GetTickCount();
     Accept(install_);
-    EXPECT_LT(WhenRowShows("*", pressed), 3000u);  // waited, for about a second and a half
+    EXPECT_LT(WhenRowShows("*", pressed), 3000u);  // waited, for more than a second and a half
     ExpectHandOff();
-    EXPECT_EQ(scenario::ReadFile(BuiltStub()), scenario::ReadFile(stub));
     EXPECT_TRUE(SameTimes(stub, WriteTime(Medium("sample") + "SETUP.EXE")));
+    EXPECT_EQ(scenario::ReadFile(BuiltStub()), scenario::ReadFile(stub));
 }
 
 TEST_F(Handover, TheWaitIsShownInTheDialogUntilTheExtensionIsFree)
@@ -218,13 +219,14 @@ TEST_F(BusyExtension, YesSwitchesTheExtensionOffAndEndsQuietly)
     ExpectRegistrationsGone();
     HKEY key;
     ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Orlend Works\\Corvex\\fm", 0, KEY_READ, &key));
+    // The setup states one byte, "0", without a terminator; Wine's registry adds the
+    // terminator to a string value as it stores it, so what can be read back is "0".
     char data[8] = {};
     DWORD type = 0, size = sizeof data;
     EXPECT_EQ(ERROR_SUCCESS, RegQueryValueExA(key, "shlExt", nullptr, &type, reinterpret_cast<BYTE *>(data), &size));
     RegCloseKey(key);
     EXPECT_EQ(DWORD(REG_SZ), type);
-    EXPECT_EQ(1u, size);
-    EXPECT_EQ('0', data[0]);
+    EXPECT_STREQ("0", data);
 }
 
 TEST_F(Handover, AProgramFileInUseEndsTheSetup)
