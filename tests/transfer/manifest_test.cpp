@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/transfer/boxes.h"
+#include "tests/support/boxes.h"
 #include "setup/base/catalogue.h"
 #include "folder/install_folder.h"
 #include "transfer/manifest.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "tests/transfer/boxes.h"
+#include "tests/support/boxes.h"
 #include "setup/base/catalogue.h"
 #include "transfer/manifest.h"
 #include "transfer/progress.h"

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/boxes.h"
 #include "unzip/engine.h"
 #include "folder/install_folder.h"
 #include "setup/base/messages.h"
@@ -256,65 +257,21 @@ TEST_F(WindowsEngine, CancelFlagSetWhileTheQueueIsDrainedEndsTheRun)
     EXPECT_FALSE(FileExists(scratch / "out\\two.bin"));
 }
 
-struct BoxSeen {
-    std::string caption, text;
-    HWND owner = nullptr;
-    bool icon = false, ok = false;
-} Box;
-
-// The visible dialog-class window of this process, if any (other programs' boxes may be
-// open while the tests run).
-BOOL CALLBACK FindOwnBox(HWND window, LPARAM found)
-{
-    char name[16];
-    DWORD pid = 0;
-    GetWindowThreadProcessId(window, &pid);
-    if (pid == GetCurrentProcessId() && GetClassNameA(window, name, sizeof name) &&
-        lstrcmpA(name, "#32770") == 0 && IsWindowVisible(window)) {
-        *reinterpret_cast<HWND *>(found) = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-DWORD WINAPI AnswerBox(void *)
-{
-    for (int tries = 0; tries < 4000; tries++) {
-        HWND box = nullptr;
-        EnumWindows(FindOwnBox, reinterpret_cast<LPARAM>(&box));
-        if (box) {
-            char text[1100];
-            GetWindowTextA(box, text, sizeof text);
-            Box.caption = text;
-            GetDlgItemTextA(box, 0xffff, text, sizeof text);
-            Box.text = text;
-            Box.owner = GetWindow(box, GW_OWNER);
-            Box.icon = GetDlgItem(box, 0x0440) != nullptr;
-            Box.ok = GetDlgItem(box, IDOK) != nullptr && GetDlgItem(box, IDCANCEL) == nullptr;
-            PostMessageA(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
-            return 0;
-        }
-        Sleep(5);  // the box appears on the other thread; nothing to wait on from here
-    }
-    return 1;
-}
-
 TEST_F(WindowsEngine, ErrorBoxHasNoCaptionOfItsOwnAndIsOwnedByTheOwnerWindow)
 {
     EngineMessageSink = nullptr;
-    HANDLE thread = CreateThread(nullptr, 0, AnswerBox, nullptr, 0, nullptr);
     scratch.Write("short.zip", "PK\x03\x04short");
+    BoxRecorder boxes({IDOK});
     EXPECT_EQ(Extract(scratch / "short.zip", scratch / "out"), EXTRACT_FAILED);
-    EXPECT_EQ(WaitForSingleObject(thread, 20000), WAIT_OBJECT_0);
-    CloseHandle(thread);
+    SeenBox box = boxes.FinishOne();
     char expected[MessageBufferSize];
     wsprintfA(expected, LoadMessage(TEXT_READ_FAILED), (scratch / "short.zip").c_str());
-    EXPECT_EQ(Box.text, expected);
-    EXPECT_NE(Box.caption, SetupCaption);
-    EXPECT_EQ(Box.caption, "Fehler");  // the system's default caption on a German Windows
-    EXPECT_EQ(Box.owner, owner);
-    EXPECT_TRUE(Box.icon);
-    EXPECT_TRUE(Box.ok);
+    EXPECT_EQ(box.text, expected);
+    EXPECT_NE(box.caption, SetupCaption);
+    EXPECT_EQ(box.caption, "Fehler");  // the system's default caption on a German Windows
+    EXPECT_EQ(box.owner, owner);
+    EXPECT_EQ(box.icon, UINT(MB_ICONERROR));
+    EXPECT_EQ(box.buttons, std::vector<int>{IDOK});
 }
 
 TEST_F(WindowsEngine, ExtractSetupArchiveUnpacksSetupCxWithTheDefaultPassword)
