@@ -5,6 +5,7 @@
 # setup.cx holds the product with CORVEX32.EXE as CORVEX32.EX_, encrypted.
 #   make_medium_test.sh SOURCE-ROOT NATIVE-TREE CXUNZIP SCRATCH
 set -uo pipefail
+export LC_ALL=C  # the listings below are compared in byte order
 root=$1 native=$2 cxunzip=$3 scratch=$4
 rm -rf "$scratch"
 mkdir -p "$scratch"
