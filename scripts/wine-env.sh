@@ -74,6 +74,15 @@ cx_wine_start() {
     fi
     wineserver -p >/dev/null 2>&1 || true  # already running for this prefix
     "$cx_wine" wineboot >/dev/null 2>&1 </dev/null
+    # Wine's desktop process ends a few seconds after its last window; the next program
+    # with a window then starts it anew with that program's output, and CTest waits for
+    # the desktop to end after each such test (over a second each). A hidden window of
+    # our own keeps it up until the server ends.
+    local keeper="$build/$cx_tree/tests/support/desktop_keeper.exe"
+    if [ -f "$keeper" ]; then
+        "$cx_wine" "$keeper" >/dev/null 2>&1 </dev/null &
+        sleep 1  # its window is up
+    fi
 }
 
 cx_wine_stop() {

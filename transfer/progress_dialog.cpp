@@ -4,7 +4,6 @@
 
 #include "transfer/manifest.h"
 #include "setup/base/messages.h"
-#include "setup/probes.h"
 #include "setup/base/values.h"
 #include "setup/base/textids.h"
 #include "setup/base/center.h"
@@ -38,9 +37,9 @@ void OnCancel(HWND dialog)
 }
 
 // The engine's progress plus what the copy has done, in units of 10,240 bytes.
-void OnProgress(WPARAM steps)
+void OnProgress(HWND dialog, WPARAM steps)
 {
-    SendDlgItemMessageA(ProgressDialog, IDC_PROGRESS_METER, MTR_SETPOS,
+    SendDlgItemMessageA(dialog, IDC_PROGRESS_METER, MTR_SETPOS,
                         steps + CopiedBytes / MeterUnitBytes, 0);
     ExtractSteps = static_cast<DWORD>(steps);
 }
@@ -69,10 +68,10 @@ INT_PTR CALLBACK ProgressDialogProc(HWND dialog, UINT message, WPARAM wParam, LP
             OnCancel(dialog);
         return TRUE;
     case PDM_SETNAME:
-        SetDlgItemTextA(ProgressDialog, IDC_PROGRESS_NAME, reinterpret_cast<const char *>(lParam));
+        SetDlgItemTextA(dialog, IDC_PROGRESS_NAME, reinterpret_cast<const char *>(lParam));
         return Reply(dialog, TRUE);
     case PDM_PROGRESS:
-        OnProgress(wParam);
+        OnProgress(dialog, wParam);
         return Reply(dialog, CancelFlag);
     default:
         return FALSE;

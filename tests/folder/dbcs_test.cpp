@@ -7,7 +7,7 @@
 #include "setup/default_folder.h"
 #include "folder/paths.h"
 #include "tests/support/scenario.h"
-#include "tests/probes/scratch_registry.h"
+#include "tests/support/scratch_registry.h"
 #include "setup/base/values.h"
 
 namespace {

@@ -87,17 +87,33 @@ TEST_F(FileAccess, FileVersionNumbers)
     EXPECT_EQ(GetFileVersionNumbers(file_.c_str(), &ms, &ls), 0);  // no version resource at all
 }
 
+// Beside this program lies a planted version.dll that reports 99.99.99.99 for every file,
+// and Wine prefers a native version.dll in these cases (WINEDLLOVERRIDES): a load by bare
+// name takes the planted copy, as the probe beside it shows first.
 TEST(VersionLibrary, ComesFromTheSystemFolder)
 {
-    DWORD ms, ls;
-    GetFileVersionNumbers("kernel32.dll", &ms, &ls);
-    char expected[MAX_PATH], loaded[MAX_PATH] = "";
-    GetSystemDirectoryA(expected, sizeof expected);
-    strcat(expected, "\\version.dll");
-    HMODULE module = GetModuleHandleA("version.dll");
-    ASSERT_NE(module, nullptr);
-    GetModuleFileNameA(module, loaded, sizeof loaded);
-    EXPECT_EQ(lstrcmpiA(loaded, expected), 0) << loaded;
+    char self[MAX_PATH];
+    GetModuleFileNameA(nullptr, self, sizeof self);
+    std::string folder = self;
+    folder.erase(folder.find_last_of('\\') + 1);
+    std::string planted = folder + "version.dll";
+    ASSERT_NE(GetFileAttributesA(planted.c_str()), INVALID_FILE_ATTRIBUTES) << planted;
+    driver::Program probe = driver::Start("\"" + folder + "version_probe.exe\"", folder.c_str());
+    ASSERT_EQ(driver::WaitForExit(probe), 0u) << "a bare-name load does not take the planted copy";
+    driver::Stop(probe);
+
+    DWORD ms = 0, ls = 0;
+    char kernel[MAX_PATH];
+    GetSystemDirectoryA(kernel, sizeof kernel);
+    strcat(kernel, "\\kernel32.dll");
+    EXPECT_EQ(GetFileVersionNumbers(kernel, &ms, &ls), 1);
+    EXPECT_NE(ms, 0x00630063u) << "the planted version.dll answered";
+    // The system's copy is in the process by its full path. The planted one may be there
+    // too (a system library's own import of version.dll takes it), but it did not answer.
+    char system[MAX_PATH];
+    GetSystemDirectoryA(system, sizeof system);
+    strcat(system, "\\version.dll");
+    EXPECT_NE(GetModuleHandleA(system), nullptr) << system;
 }
 
 }  // namespace

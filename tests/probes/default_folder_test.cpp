@@ -7,7 +7,7 @@
 
 #include "setup/default_folder.h"
 #include "tests/support/scenario.h"
-#include "tests/probes/scratch_registry.h"
+#include "tests/support/scratch_registry.h"
 #include "folder/paths.h"
 #include "setup/base/values.h"
 

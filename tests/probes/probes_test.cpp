@@ -10,7 +10,7 @@
 #include "tests/support/driver.h"
 #include "setup/probes.h"
 #include "tests/support/scenario.h"
-#include "tests/probes/scratch_registry.h"
+#include "tests/support/scratch_registry.h"
 #include "setup/base/center.h"
 #include "folder/paths.h"
 

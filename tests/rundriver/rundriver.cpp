@@ -3,6 +3,8 @@
 // dialog; in a message box OK, or else the button that ends the setup), and the command
 // line the started main program received is printed from its record.
 //   rundriver SETUP-EXE SCREENSHOT-FOLDER RECORD-FILE [ARGUMENTS...]
+// Exit code: 0 the main program was started; 1 wrong arguments; 2 the setup ended without
+// starting the main program; 3 the setup could not be started.
 #include <stdio.h>
 
 #include <set>
@@ -12,6 +14,8 @@
 #include "tests/support/scenario.h"
 
 namespace {
+
+enum RunResult { kMainProgramStarted = 0, kUsage = 1, kEndedWithoutMainProgram = 2, kNotStarted = 3 };
 
 int shots;
 
@@ -86,7 +90,7 @@ int main(int argc, char **argv)
 {
     if (argc < 4) {
         fprintf(stderr, "usage: rundriver SETUP-EXE SCREENSHOT-FOLDER RECORD-FILE [ARGUMENTS...]\n");
-        return 1;
+        return kUsage;
     }
     SetEnvironmentVariableA("CX_SCREENSHOTS", argv[2]);
     SetEnvironmentVariableA("CX_STANDIN_RECORD", argv[3]);
@@ -99,8 +103,10 @@ int main(int argc, char **argv)
     folder.erase(folder.find_last_of("\\/") + 1);
     printf("Starting %s\n", commandLine.c_str());
     driver::Program setup = driver::Start(commandLine, folder.c_str());
-    if (setup.process == nullptr)
-        return 1;
+    if (setup.process == nullptr) {
+        printf("%s could not be started.\n", argv[1]);
+        return kNotStarted;
+    }
 
     std::set<HWND> seen;
     // Looked at every millisecond: a window of a small medium may be gone within a few.
@@ -116,8 +122,8 @@ int main(int argc, char **argv)
     if (scenario::WaitForFile(argv[3], 3000)) {
         std::string record = scenario::ReadFile(argv[3]);
         printf("The main program was started:\n%s", record.c_str());
-        return 0;
+        return kMainProgramStarted;
     }
     printf("The main program was not started.\n");
-    return 2;
+    return kEndedWithoutMainProgram;
 }

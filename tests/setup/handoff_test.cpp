@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "tests/support/boxes.h"
 #include "tests/support/driver.h"
 #include "folder/install_folder.h"
 #include "tests/support/scenario.h"
@@ -78,9 +79,9 @@ TEST_F(EndOfSetup, PlaceMainProgramNamesTheFinalPathWhenTheRenameFails)
     // A folder of the program's name can be neither deleted as a file nor replaced.
     ASSERT_TRUE(CreateDirectoryA((folder_ + "CORVEX32.EXE").c_str(), nullptr));
 
-    driver::BoxAnswer answer(IDOK);
+    BoxRecorder boxes({IDOK});
     EXPECT_EQ(0, PlaceMainProgram(nullptr, folder_.c_str(), "CORVEX32.EXE"));
-    driver::MessageBox box = answer.Wait();
+    SeenBox box = boxes.FinishOne();
     EXPECT_EQ("Corvex Setup", box.caption);
     EXPECT_EQ(folder_ + "CORVEX32.EXE kann nicht ge\xF6" "ffnet werden - kein Schreibzugriff", box.text);
     EXPECT_EQ(UINT(MB_ICONERROR), box.icon);
@@ -139,9 +140,9 @@ TEST_F(EndOfSetup, HandOffFallsBackToTheProgramInTheInstallFolder)
 TEST_F(EndOfSetup, HandOffShowsTheLastResortBoxWhenBothStartsFail)
 {
     Accept(folder_);
-    driver::BoxAnswer answer(IDOK);
+    BoxRecorder boxes({IDOK});
     HandOff();
-    driver::MessageBox box = answer.Wait();
+    SeenBox box = boxes.FinishOne();
     EXPECT_EQ("Error running " + folder_ + "CORVEX32.EXE", box.text);
     EXPECT_NE("Corvex Setup", box.caption);
     EXPECT_EQ(std::vector<int>{IDOK}, box.buttons);

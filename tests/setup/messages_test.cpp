@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/boxes.h"
 #include "tests/support/driver.h"
 #include "setup/base/messages.h"
 #include "setup/setup.h"
@@ -22,9 +23,9 @@ protected:
     // The caption the system gives a box that has none of its own.
     static std::string DefaultCaption()
     {
-        driver::BoxAnswer answer(IDOK);
+        BoxRecorder boxes({IDOK});
         MessageBoxA(nullptr, "probe", nullptr, MB_OK);
-        return answer.Wait().caption;
+        return boxes.FinishOne().caption;
     }
 };
 
@@ -101,9 +102,9 @@ TEST_F(Messages, LimitErrorsNameTheFailingEntryAndKeepWhatCameBefore)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.id);
-        driver::BoxAnswer answer(IDOK);
+        BoxRecorder boxes({IDOK});
         std::string text = LoadMessage(c.id);
-        driver::MessageBox box = answer.Wait();
+        SeenBox box = boxes.FinishOne();
         EXPECT_EQ(c.kept, text);
         EXPECT_EQ(c.error, box.text);
         EXPECT_EQ(defaultCaption, box.caption);
@@ -137,9 +138,9 @@ TEST_F(Messages, ShowMessageFormatsOneEntryAndReturnsTheButtonChosen)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.id);
-        driver::BoxAnswer answer(c.button);
+        BoxRecorder boxes({c.button});
         int result = ShowMessage(nullptr, c.id, c.style, c.argument);
-        driver::MessageBox box = answer.Wait();
+        SeenBox box = boxes.FinishOne();
         EXPECT_EQ(c.button, result);
         EXPECT_EQ("Corvex Setup", box.caption);
         EXPECT_EQ(c.text, box.text);

@@ -312,35 +312,6 @@ MessageBox WaitForMessageBox(DWORD processId, DWORD timeout)
     return MessageBox();
 }
 
-BoxAnswer::BoxAnswer(int button, DWORD timeout) : button_(button), timeout_(timeout)
-{
-    thread_ = CreateThread(nullptr, 0, Run, this, 0, nullptr);
-}
-
-BoxAnswer::~BoxAnswer()
-{
-    Wait();
-}
-
-MessageBox BoxAnswer::Wait()
-{
-    if (thread_ != nullptr) {
-        WaitForSingleObject(thread_, INFINITE);  // the thread itself is bounded
-        CloseHandle(thread_);
-        thread_ = nullptr;
-    }
-    return box_;
-}
-
-DWORD WINAPI BoxAnswer::Run(void *self)
-{
-    BoxAnswer *answer = static_cast<BoxAnswer *>(self);
-    answer->box_ = WaitForMessageBox(GetCurrentProcessId(), answer->timeout_);
-    if (answer->box_.window != nullptr)
-        PressButton(answer->box_.window, answer->button_);
-    return 0;
-}
-
 std::string Screenshot(const std::string &name)
 {
     char folder[MAX_PATH] = ".";

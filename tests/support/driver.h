@@ -74,23 +74,6 @@ MessageBox WaitForMessageBox(DWORD processId, DWORD timeout = kDefaultTimeout);
 // Reads the message box `window`.
 MessageBox ReadMessageBox(HWND window);
 
-// Answers the next message box of this process from a thread of its own, for tests that
-// call code which shows a box: it waits for the box, reads it and presses `button`.
-class BoxAnswer {
-public:
-    explicit BoxAnswer(int button, DWORD timeout = kDefaultTimeout);
-    ~BoxAnswer();
-    // Waits until the box was answered (or the bound passed) and returns what it showed.
-    MessageBox Wait();
-
-private:
-    static DWORD WINAPI Run(void *self);
-    int button_;
-    DWORD timeout_;
-    HANDLE thread_;
-    MessageBox box_;
-};
-
 // Saves the screen as a PNG file `name`.png in the screenshot folder (CX_SCREENSHOTS, or
 // the current folder). Returns the file's path.
 std::string Screenshot(const std::string &name);

@@ -61,8 +61,6 @@ std::string FreshFolder(const std::string &name)
     return folder + "\\";
 }
 
-namespace {
-
 void DeleteKeyTree(HKEY root, const char *path)
 {
     HKEY key;
@@ -72,15 +70,12 @@ void DeleteKeyTree(HKEY root, const char *path)
             DWORD size = sizeof child;
             if (RegEnumKeyExA(key, 0, child, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
                 break;
-            std::string childPath = std::string(path) + "\\" + child;
-            DeleteKeyTree(root, childPath.c_str());
+            DeleteKeyTree(key, child);
         }
         RegCloseKey(key);
     }
     RegDeleteKeyA(root, path);
 }
-
-}  // namespace
 
 void ResetProductState()
 {

@@ -20,6 +20,10 @@ std::string FreshFolder(const std::string &name);
 // Deletes a folder and everything in it; a missing folder is fine.
 void DeleteTree(const std::string &folder);
 
+// The one registry-tree deleter of the tests: deletes root\path and every key below it;
+// a missing key is fine. `root` may be a key a scratch root maps (see scratch_registry.h).
+void DeleteKeyTree(HKEY root, const char *path);
+
 // Removes everything the product and its components keep in the registry, win.ini and
 // winfile.ini, so that a scenario starts from a machine that never saw Corvex, and the
 // per-program Wine settings of SETUP.EXE.

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/transfer/boxes.h"
+#include "tests/support/boxes.h"
 #include "setup/base/catalogue.h"
 #include "folder/install_folder.h"
 #include "transfer/manifest.h"
@@ -329,16 +329,48 @@ TEST_F(Manifest, NeverCopiesAFileOntoItself)
 
 TEST_F(Manifest, MeterStepsEveryTenKilobytesAcrossFiles)
 {
-    // Block by block: 15,360 reaches 37 + 1; 25,000 stays below 15,360 + 10,240; 26,000
-    // reaches 37 + 2; then 31,000 no step, 46,360 steps to 37 + 4 and 51,000 none.
-    WriteMedium({{"README.TXT", 15360}, {"CORVEX.TXT", 9640}, {"LICENSE.TXT", 1000},
-                 {"VENDOR.TXT", 0}, {"WHATSNEW.TXT", 5000}, {"FILE_ID.DIZ", 20000},
-                 {"ORDER.TXT", 0}});
+    // Sizes not named are 0. The copy reads blocks of 15,360 bytes; the meter steps when
+    // the total reaches the last mark + 10,240, to the total / 10,240 + the engine's 37.
+    struct Case {
+        const char *what;
+        std::map<std::string, size_t> sizes;
+        std::vector<WPARAM> positions;
+        DWORD mark;
+    } const cases[] = {
+        // 15,360 steps; 25,000 stays below 15,360 + 10,240; 26,000 steps; 31,000 does
+        // not; 46,360 steps and 51,000 does not.
+        {"block by block",
+         {{"README.TXT", 15360}, {"CORVEX.TXT", 9640}, {"LICENSE.TXT", 1000},
+          {"WHATSNEW.TXT", 5000}, {"FILE_ID.DIZ", 20000}},
+         {38, 39, 41}, 46360},
+        {"exactly one unit", {{"README.TXT", 10240}}, {38}, 10240},
+        {"a first file between 10,000 and 10,239", {{"README.TXT", 10100}}, {}, 0},
+        // 10,000, 20,000, 30,000: only 20,000 is a unit past the mark 0.
+        {"three files of 10,000",
+         {{"README.TXT", 10000}, {"CORVEX.TXT", 10000}, {"LICENSE.TXT", 10000}}, {38}, 20000},
+        // Mark 15,360; 25,360 and 25,599 are 10,000 and 10,239 past it, no step; 30,240 is.
+        {"steps ending just short of a unit past the mark",
+         {{"README.TXT", 15360}, {"CORVEX.TXT", 10000}, {"LICENSE.TXT", 239},
+          {"WHATSNEW.TXT", 4641}},
+         {38, 39}, 30240},
+    };
     ExtractSteps = 37;
-    EXPECT_TRUE(ProcessManifest(ProgressDialog, 1));
-    EXPECT_EQ((std::vector<WPARAM>{38, 39, 41}), meterPositions);
-    EXPECT_EQ(51000u, CopiedBytes);
-    EXPECT_EQ(46360u, CopyMark);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::map<std::string, size_t> sizes;
+        for (const char *name : kNames)
+            sizes[name] = c.sizes.count(name) ? c.sizes.at(name) : 0;
+        WriteMedium(sizes);
+        CopiedBytes = CopyMark = 0;
+        meterPositions.clear();
+        DWORD total = 0;
+        for (const auto &entry : sizes)
+            total += DWORD(entry.second);
+        EXPECT_TRUE(ProcessManifest(ProgressDialog, 1));
+        EXPECT_EQ(c.positions, meterPositions);
+        EXPECT_EQ(total, CopiedBytes);
+        EXPECT_EQ(c.mark, CopyMark);
+    }
 }
 
 TEST_F(Manifest, CopyChecksTheMediumAgain)

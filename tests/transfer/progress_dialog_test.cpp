@@ -1,10 +1,11 @@
 // Dialog 300 in this process: its layout from the resources, its answers to the engine's
 // two messages, and the cancel confirmation answered from outside the dialog's thread.
+// The process-wide ProgressDialog stays unset: the dialog answers as the window it is.
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "tests/transfer/boxes.h"
+#include "tests/support/boxes.h"
 #include "setup/base/catalogue.h"
 #include "transfer/manifest.h"
 #include "transfer/progress.h"
@@ -26,25 +27,27 @@ protected:
         CancelFlag = 0;
         ExtractSteps = 0;
         CopiedBytes = 0;
-        ProgressDialog = CreateDialogA(SetupInstance, MAKEINTRESOURCEA(IDD_PROGRESS), nullptr,
-                                       ProgressDialogProc);
-        ASSERT_NE(nullptr, ProgressDialog);
+        ProgressDialog = nullptr;
+        dialog_ = CreateDialogA(SetupInstance, MAKEINTRESOURCEA(IDD_PROGRESS), nullptr,
+                                ProgressDialogProc);
+        ASSERT_NE(nullptr, dialog_);
     }
 
     void TearDown() override
     {
-        DestroyWindow(ProgressDialog);
+        EXPECT_EQ(nullptr, ProgressDialog);
+        DestroyWindow(dialog_);
         CancelFlag = 0;
         CopiedBytes = 0;
     }
 
-    HWND Cancel() const { return GetDlgItem(ProgressDialog, IDCANCEL); }
+    HWND Cancel() const { return GetDlgItem(dialog_, IDCANCEL); }
 
     // A click on Cancel as the button sends it; the box it asks is answered by `answer`.
     SeenBox ClickCancel(int answer, WPARAM wParam = MAKEWPARAM(IDCANCEL, BN_CLICKED))
     {
         BoxRecorder boxes({answer});
-        SendMessageA(ProgressDialog, WM_COMMAND, wParam, reinterpret_cast<LPARAM>(Cancel()));
+        SendMessageA(dialog_, WM_COMMAND, wParam, reinterpret_cast<LPARAM>(Cancel()));
         std::vector<SeenBox> seen = boxes.Finish();
         EXPECT_LE(seen.size(), 1u);
         return seen.empty() ? SeenBox() : seen[0];
@@ -58,28 +61,30 @@ protected:
         EXPECT_EQ(UINT(MB_ICONQUESTION), box.icon);
         EXPECT_EQ((std::vector<int>{IDYES, IDNO}), box.buttons);
     }
+
+    HWND dialog_ = nullptr;
 };
 
 TEST_F(ProgressDialogTest, IsBuiltAsItsTemplateSays)
 {
-    EXPECT_FALSE(IsWindowVisible(ProgressDialog));  // shown by the work phase
+    EXPECT_FALSE(IsWindowVisible(dialog_));  // shown by the work phase
     char caption[64];
-    GetWindowTextA(ProgressDialog, caption, sizeof caption);
+    GetWindowTextA(dialog_, caption, sizeof caption);
     EXPECT_STREQ("Corvex Setup", caption);
 
-    LONG style = GetWindowLongA(ProgressDialog, GWL_STYLE);
+    LONG style = GetWindowLongA(dialog_, GWL_STYLE);
     EXPECT_EQ(LONG(WS_POPUP | WS_CAPTION | WS_SYSMENU), style & (WS_POPUP | WS_CAPTION | WS_SYSMENU));
-    EXPECT_TRUE(GetWindowLongA(ProgressDialog, GWL_EXSTYLE) & WS_EX_DLGMODALFRAME);
+    EXPECT_TRUE(GetWindowLongA(dialog_, GWL_EXSTYLE) & WS_EX_DLGMODALFRAME);
 
     // Centred on the primary screen.
     RECT frame;
-    GetWindowRect(ProgressDialog, &frame);
+    GetWindowRect(dialog_, &frame);
     EXPECT_NEAR(GetSystemMetrics(SM_CXSCREEN) / 2, (frame.left + frame.right) / 2, 1);
     EXPECT_NEAR(GetSystemMetrics(SM_CYSCREEN) / 2, (frame.top + frame.bottom) / 2, 1);
     RECT size = {0, 0, 188, 70};
-    MapDialogRect(ProgressDialog, &size);
+    MapDialogRect(dialog_, &size);
     RECT client;
-    GetClientRect(ProgressDialog, &client);
+    GetClientRect(dialog_, &client);
     EXPECT_EQ(size.right, client.right);
     EXPECT_EQ(size.bottom, client.bottom);
 
@@ -96,7 +101,7 @@ TEST_F(ProgressDialogTest, IsBuiltAsItsTemplateSays)
         {IDCANCEL, "Button", "&Abbrechen", {69, 48, 50, 16}, BS_DEFPUSHBUTTON | WS_TABSTOP},
     };
     // The meter has a border (the dialog manager may turn WS_BORDER into a 3-D edge).
-    HWND meter = GetDlgItem(ProgressDialog, IDC_PROGRESS_METER);
+    HWND meter = GetDlgItem(dialog_, IDC_PROGRESS_METER);
     RECT meterFrame, meterClient;
     GetWindowRect(meter, &meterFrame);
     GetClientRect(meter, &meterClient);
@@ -106,10 +111,10 @@ TEST_F(ProgressDialogTest, IsBuiltAsItsTemplateSays)
     HWND previous = nullptr;
     for (const Control &c : controls) {
         SCOPED_TRACE(c.id);
-        HWND control = GetDlgItem(ProgressDialog, c.id);
+        HWND control = GetDlgItem(dialog_, c.id);
         ASSERT_NE(nullptr, control);
         // In the template's order.
-        EXPECT_EQ(previous == nullptr ? GetWindow(ProgressDialog, GW_CHILD) : GetWindow(previous, GW_HWNDNEXT), control);
+        EXPECT_EQ(previous == nullptr ? GetWindow(dialog_, GW_CHILD) : GetWindow(previous, GW_HWNDNEXT), control);
         previous = control;
         char className[32];
         GetClassNameA(control, className, sizeof className);
@@ -120,10 +125,10 @@ TEST_F(ProgressDialogTest, IsBuiltAsItsTemplateSays)
         EXPECT_EQ(c.style | WS_VISIBLE, GetWindowLongA(control, GWL_STYLE) & (c.style | WS_VISIBLE));
         // Place and size are converted one by one, as the dialog manager does.
         RECT expected = c.units;
-        MapDialogRect(ProgressDialog, &expected);
+        MapDialogRect(dialog_, &expected);
         RECT actual;
         GetWindowRect(control, &actual);
-        MapWindowPoints(nullptr, ProgressDialog, reinterpret_cast<POINT *>(&actual), 2);
+        MapWindowPoints(nullptr, dialog_, reinterpret_cast<POINT *>(&actual), 2);
         EXPECT_EQ(expected.left, actual.left);
         EXPECT_EQ(expected.top, actual.top);
         EXPECT_EQ(expected.right, actual.right - actual.left);
@@ -133,26 +138,26 @@ TEST_F(ProgressDialogTest, IsBuiltAsItsTemplateSays)
 
 TEST_F(ProgressDialogTest, ShowingClearsTheNameAndEnablesCancel)
 {
-    SetDlgItemTextA(ProgressDialog, IDC_PROGRESS_NAME, "OLD.TXT");
+    SetDlgItemTextA(dialog_, IDC_PROGRESS_NAME, "OLD.TXT");
     EnableWindow(Cancel(), FALSE);
-    ShowWindow(ProgressDialog, SW_SHOW);
+    ShowWindow(dialog_, SW_SHOW);
     char name[32] = "?";
-    GetDlgItemTextA(ProgressDialog, IDC_PROGRESS_NAME, name, sizeof name);
+    GetDlgItemTextA(dialog_, IDC_PROGRESS_NAME, name, sizeof name);
     EXPECT_STREQ("", name);
     EXPECT_TRUE(IsWindowEnabled(Cancel()));
 
     // Hiding changes nothing.
-    SetDlgItemTextA(ProgressDialog, IDC_PROGRESS_NAME, "KEPT.TXT");
-    ShowWindow(ProgressDialog, SW_HIDE);
-    GetDlgItemTextA(ProgressDialog, IDC_PROGRESS_NAME, name, sizeof name);
+    SetDlgItemTextA(dialog_, IDC_PROGRESS_NAME, "KEPT.TXT");
+    ShowWindow(dialog_, SW_HIDE);
+    GetDlgItemTextA(dialog_, IDC_PROGRESS_NAME, name, sizeof name);
     EXPECT_STREQ("KEPT.TXT", name);
 }
 
 TEST_F(ProgressDialogTest, SetNameShowsTheEntry)
 {
-    EXPECT_EQ(TRUE, SendMessageA(ProgressDialog, PDM_SETNAME, 0, reinterpret_cast<LPARAM>("CXDATA.BIN")));
+    EXPECT_EQ(TRUE, SendMessageA(dialog_, PDM_SETNAME, 0, reinterpret_cast<LPARAM>("CXDATA.BIN")));
     char name[32] = "";
-    GetDlgItemTextA(ProgressDialog, IDC_PROGRESS_NAME, name, sizeof name);
+    GetDlgItemTextA(dialog_, IDC_PROGRESS_NAME, name, sizeof name);
     EXPECT_STREQ("CXDATA.BIN", name);
 }
 
@@ -169,13 +174,13 @@ TEST_F(ProgressDialogTest, ProgressAddsTheCopiedBytesAndRepliesCancelFlag)
         {7, 10239, 1, 7},      // just short of a unit; the reply carries CancelFlag
         {300, 10240 * 5, 0, 305},
     };
-    HWND meter = GetDlgItem(ProgressDialog, IDC_PROGRESS_METER);
+    HWND meter = GetDlgItem(dialog_, IDC_PROGRESS_METER);
     SendMessageA(meter, MTR_SETRANGE, 1000, 0);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.steps);
         CopiedBytes = c.copied;
         CancelFlag = c.cancel;
-        EXPECT_EQ(c.cancel, SendMessageA(ProgressDialog, PDM_PROGRESS, c.steps, 0));
+        EXPECT_EQ(c.cancel, SendMessageA(dialog_, PDM_PROGRESS, c.steps, 0));
         EXPECT_EQ(c.position, SendMessageA(meter, MTR_GETPOS, 0, 0));
         EXPECT_EQ(c.steps, ExtractSteps);
     }
@@ -183,10 +188,10 @@ TEST_F(ProgressDialogTest, ProgressAddsTheCopiedBytesAndRepliesCancelFlag)
 
 TEST_F(ProgressDialogTest, NoKeepsGoingAndAsksAgainYesCancels)
 {
-    ShowWindow(ProgressDialog, SW_SHOW);
+    ShowWindow(dialog_, SW_SHOW);
     SeenBox box = ClickCancel(IDNO);
     ExpectConfirmation(box);
-    EXPECT_EQ(ProgressDialog, box.owner);
+    EXPECT_EQ(dialog_, box.owner);
     EXPECT_TRUE(IsWindowEnabled(Cancel()));
     EXPECT_EQ(0, CancelFlag);
 
@@ -194,12 +199,12 @@ TEST_F(ProgressDialogTest, NoKeepsGoingAndAsksAgainYesCancels)
     ExpectConfirmation(box);
     EXPECT_FALSE(IsWindowEnabled(Cancel()));
     EXPECT_EQ(1, CancelFlag);
-    EXPECT_EQ(1, SendMessageA(ProgressDialog, PDM_PROGRESS, 3, 0));
+    EXPECT_EQ(1, SendMessageA(dialog_, PDM_PROGRESS, 3, 0));
 }
 
 TEST_F(ProgressDialogTest, OnlyAPlainOkOrCancelCommandAsks)
 {
-    ShowWindow(ProgressDialog, SW_SHOW);
+    ShowWindow(dialog_, SW_SHOW);
     // A notification code in the high half is no click.
     EXPECT_EQ(nullptr, ClickCancel(IDYES, MAKEWPARAM(IDCANCEL, BN_SETFOCUS)).window);
     EXPECT_EQ(nullptr, ClickCancel(IDYES, MAKEWPARAM(103, BN_CLICKED)).window);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/boxes.h"
 #include "unzip/engine.h"
 #include "folder/install_folder.h"
 #include "setup/base/messages.h"
@@ -19,54 +20,12 @@
 
 namespace {
 
-struct StoredEntry {
-    std::string name, data, password;
-    uint16_t dosDate, dosTime;
-};
-
-void Put(std::string &out, uint32_t v, int bytes)
+// The archives made by make-fixtures.sh with the native cxzip (every entry stored, stamped
+// 2024-07-15 12:00).
+std::string Fixture(const std::string &name)
 {
-    for (int i = 0; i < bytes; i++)
-        out.push_back(char((v >> (8 * i)) & 0xff));
+    return std::string(CX_FIXTURES) + name;
 }
-
-// Stored entries, optionally encrypted, and an end record.
-std::string StoredArchive(const std::vector<StoredEntry> &entries)
-{
-    std::string zip;
-    for (const StoredEntry &e : entries) {
-        uint32_t crc = ~UpdateCrc(0xffffffffu, reinterpret_cast<const unsigned char *>(e.data.data()),
-                                  unsigned(e.data.size()));
-        std::string body = e.data;
-        if (!e.password.empty()) {
-            std::string plain = std::string(11, '\x5a') + char(crc >> 24) + e.data;
-            InitKeys(e.password.c_str());
-            body.clear();
-            for (unsigned char p : plain) {
-                body.push_back(char(p ^ DecryptByte()));
-                UpdateKeys(p);
-            }
-        }
-        Put(zip, 0x04034b50, 4);
-        Put(zip, 20, 2);
-        Put(zip, e.password.empty() ? 0 : 1, 2);
-        Put(zip, 0, 2);
-        Put(zip, e.dosTime, 2);
-        Put(zip, e.dosDate, 2);
-        Put(zip, crc, 4);
-        Put(zip, uint32_t(body.size()), 4);
-        Put(zip, uint32_t(e.data.size()), 4);
-        Put(zip, uint32_t(e.name.size()), 2);
-        Put(zip, 0, 2);
-        zip += e.name + body;
-    }
-    Put(zip, 0x06054b50, 4);
-    zip += std::string(18, '\0');
-    return zip;
-}
-
-const uint16_t July15 = uint16_t(((2024 - 1980) << 9) | (7 << 5) | 15);
-const uint16_t Noon = uint16_t(12 << 11);
 
 class Scratch {
 public:
@@ -118,6 +77,11 @@ public:
         return names;
     }
     std::string operator/(const std::string &name) const { return path_ + "\\" + name; }
+    // A fixture copied in under its own name.
+    void Copy(const std::string &fixture) const
+    {
+        EXPECT_TRUE(CopyFileA(Fixture(fixture).c_str(), (*this / fixture).c_str(), FALSE)) << Fixture(fixture);
+    }
     void Write(const std::string &name, const std::string &bytes) const
     {
         HANDLE h = CreateFileA((*this / name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
@@ -224,7 +188,7 @@ DWORD WriteOpenError, ReadOpenError;
 
 TEST_F(WindowsEngine, ArchiveIsReadDenyingOthersWrite)
 {
-    scratch.Write("a.zip", StoredArchive({{"a.txt", std::string(30000, 'a'), "", July15, Noon}}));
+    scratch.Copy("a.zip");
     ArchivePath = scratch / "a.zip";
     Owner.onProgress = [](int) {
         HANDLE w = CreateFileA(ArchivePath.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
@@ -255,8 +219,8 @@ TEST_F(WindowsEngine, ArchiveIsReadDenyingOthersWrite)
 
 TEST_F(WindowsEngine, StampsTheEntryTimeAsLocalTimeAndCreatesOemNamesInAnsi)
 {
-    scratch.Write("a.zip", StoredArchive({{"\x81""ber.txt", "umlaut", "", July15, Noon}}));
-    EXPECT_EQ(Extract(scratch / "a.zip", scratch / "out"), 0);
+    scratch.Copy("umlaut.zip");
+    EXPECT_EQ(Extract(scratch / "umlaut.zip", scratch / "out"), 0);
     EXPECT_EQ(Owner.names, std::vector<std::string>{"\x81""ber.txt"});
 
     std::string created = scratch / "out\\\xfc""ber.txt";  // "über" in code page 1252
@@ -277,8 +241,7 @@ TEST_F(WindowsEngine, StampsTheEntryTimeAsLocalTimeAndCreatesOemNamesInAnsi)
 
 TEST_F(WindowsEngine, CancelFlagSetWhileTheQueueIsDrainedEndsTheRun)
 {
-    scratch.Write("a.zip", StoredArchive({{"one.txt", "one", "", July15, Noon},
-                                          {"two.bin", std::string(100000, 't'), "", July15, Noon}}));
+    scratch.Copy("two.zip");
     static HWND target;
     target = owner;
     // At the first report of entry two's data, the "Cancel" message is posted; the drain
@@ -287,78 +250,33 @@ TEST_F(WindowsEngine, CancelFlagSetWhileTheQueueIsDrainedEndsTheRun)
         if (report == 3)
             PostMessageA(target, WM_APP, 0, 0);
     };
-    EXPECT_EQ(Extract(scratch / "a.zip", scratch / "out"), EXTRACT_CANCELLED);
+    EXPECT_EQ(Extract(scratch / "two.zip", scratch / "out"), EXTRACT_CANCELLED);
     EXPECT_TRUE(Shown.empty());
     EXPECT_TRUE(FileExists(scratch / "out\\one.txt"));
     EXPECT_FALSE(FileExists(scratch / "out\\two.bin"));
 }
 
-struct BoxSeen {
-    std::string caption, text;
-    HWND owner = nullptr;
-    bool icon = false, ok = false;
-} Box;
-
-// The visible dialog-class window of this process, if any (other programs' boxes may be
-// open while the tests run).
-BOOL CALLBACK FindOwnBox(HWND window, LPARAM found)
-{
-    char name[16];
-    DWORD pid = 0;
-    GetWindowThreadProcessId(window, &pid);
-    if (pid == GetCurrentProcessId() && GetClassNameA(window, name, sizeof name) &&
-        lstrcmpA(name, "#32770") == 0 && IsWindowVisible(window)) {
-        *reinterpret_cast<HWND *>(found) = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-DWORD WINAPI AnswerBox(void *)
-{
-    for (int tries = 0; tries < 4000; tries++) {
-        HWND box = nullptr;
-        EnumWindows(FindOwnBox, reinterpret_cast<LPARAM>(&box));
-        if (box) {
-            char text[1100];
-            GetWindowTextA(box, text, sizeof text);
-            Box.caption = text;
-            GetDlgItemTextA(box, 0xffff, text, sizeof text);
-            Box.text = text;
-            Box.owner = GetWindow(box, GW_OWNER);
-            Box.icon = GetDlgItem(box, 0x0440) != nullptr;
-            Box.ok = GetDlgItem(box, IDOK) != nullptr && GetDlgItem(box, IDCANCEL) == nullptr;
-            PostMessageA(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
-            return 0;
-        }
-        Sleep(5);  // the box appears on the other thread; nothing to wait on from here
-    }
-    return 1;
-}
-
 TEST_F(WindowsEngine, ErrorBoxHasNoCaptionOfItsOwnAndIsOwnedByTheOwnerWindow)
 {
     EngineMessageSink = nullptr;
-    HANDLE thread = CreateThread(nullptr, 0, AnswerBox, nullptr, 0, nullptr);
     scratch.Write("short.zip", "PK\x03\x04short");
+    BoxRecorder boxes({IDOK});
     EXPECT_EQ(Extract(scratch / "short.zip", scratch / "out"), EXTRACT_FAILED);
-    EXPECT_EQ(WaitForSingleObject(thread, 20000), WAIT_OBJECT_0);
-    CloseHandle(thread);
+    SeenBox box = boxes.FinishOne();
     char expected[MessageBufferSize];
     wsprintfA(expected, LoadMessage(TEXT_READ_FAILED), (scratch / "short.zip").c_str());
-    EXPECT_EQ(Box.text, expected);
-    EXPECT_NE(Box.caption, SetupCaption);
-    EXPECT_EQ(Box.caption, "Fehler");  // the system's default caption on a German Windows
-    EXPECT_EQ(Box.owner, owner);
-    EXPECT_TRUE(Box.icon);
-    EXPECT_TRUE(Box.ok);
+    EXPECT_EQ(box.text, expected);
+    EXPECT_NE(box.caption, SetupCaption);
+    EXPECT_EQ(box.caption, "Fehler");  // the system's default caption on a German Windows
+    EXPECT_EQ(box.owner, owner);
+    EXPECT_EQ(box.icon, UINT(MB_ICONERROR));
+    EXPECT_EQ(box.buttons, std::vector<int>{IDOK});
 }
 
 TEST_F(WindowsEngine, ExtractSetupArchiveUnpacksSetupCxWithTheDefaultPassword)
 {
     ASSERT_NE(DefaultPassword, nullptr);
-    scratch.Write("setup.cx", StoredArchive({{"program/corvex32.ex_", "main program", DefaultPassword, July15, Noon},
-                                             {"readme.txt", std::string(50000, 'r'), DefaultPassword, July15, Noon}}));
+    scratch.Copy("setup.cx");  // encrypted with the build's password
     lstrcpyA(SetupDir, (scratch / "").c_str());
     lstrcpyA(InstallDir, (scratch / "out").c_str());
     EXPECT_TRUE(ExtractSetupArchive(owner));
@@ -559,19 +477,23 @@ TEST(WindowsCxunzip, ListsEntriesAndWritesTheEngineTextsToStderr)
 {
     SetupInstance = GetModuleHandleA(nullptr);
     Scratch s;
-    std::string good = StoredArchive({{"a.txt", "alpha", "", July15, Noon}});
+    std::string good = ReadAll(Fixture("alpha.zip"));
     s.Write("good.zip", good);
-    // The same archive with its recorded CRC changed.
+    // The same archive with the low byte of its local header's CRC changed.
     std::string bad = good;
+    ASSERT_EQ(bad.compare(0, 4, "PK\x03\x04"), 0);
     bad[14] ^= 0x55;
     s.Write("bad.zip", bad);
 
-    uint32_t crc = ~UpdateCrc(0xffffffffu, reinterpret_cast<const unsigned char *>("alpha"), 5);
-    char line[128];
-    wsprintfA(line, "a.txt\t0\t%08lx\t%08lx\t-\n", (unsigned long)crc, (unsigned long)crc);
+    // CRC-32 as zlib computes it: of "alpha", and of b.txt, long enough for every path of
+    // the engine's CRC.
+    const uint32_t crc = 0xd0e0396a, crcB = 0x7c858ff1;
+    char lines[128];
+    wsprintfA(lines, "a.txt\t0\t%08lx\t%08lx\t-\nb.txt\t0\t%08lx\t%08lx\t-\n", (unsigned long)crc,
+              (unsigned long)crc, (unsigned long)crcB, (unsigned long)crcB);
     ToolOutcome o = RunCxunzip(s, "-t -v \"" + s / "good.zip" + "\"");
     EXPECT_EQ(o.status, 0u);
-    EXPECT_EQ(o.out, line);
+    EXPECT_EQ(o.out, lines);
     EXPECT_EQ(o.err, "");
 
     o = RunCxunzip(s, "-t -c \"" + s / "bad.zip" + "\"");

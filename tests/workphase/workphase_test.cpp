@@ -46,6 +46,18 @@ bool SameTime(const FILETIME &a, const FILETIME &b)
     return a.dwLowDateTime == b.dwLowDateTime && a.dwHighDateTime == b.dwHighDateTime;
 }
 
+// A reading of the meter sent without waiting; its reply comes to RecordReading.
+struct Reading {
+    bool answered = false;
+    LRESULT position = -1;
+};
+
+void CALLBACK RecordReading(HWND, UINT, ULONG_PTR data, LRESULT result)
+{
+    reinterpret_cast<Reading *>(data)->position = result;
+    reinterpret_cast<Reading *>(data)->answered = true;
+}
+
 const char *const kDocs[] = {"README.TXT", "CORVEX.TXT", "LICENSE.TXT", "VENDOR.TXT",
                              "WHATSNEW.TXT", "FILE_ID.DIZ", "ORDER.TXT"};
 const char *const kProduct[] = {"CORVEX.CNT", "CXDATA.BIN", "CXTIPS.TXT"};
@@ -108,6 +120,28 @@ protected:
         EXPECT_EQ(icon, box.icon);
         EXPECT_EQ(buttons, box.buttons);
         return box;
+    }
+
+    // Presses Cancel with the setup's thread held still and a reading of the bar queued
+    // ahead of the click: the drain that answers the reading (sent messages first) takes
+    // the click next, before any more work. Returns that reading.
+    LRESULT PressCancelAndRead(HWND dialog)
+    {
+        Reading reading;
+        SuspendThread(setup_.thread);
+        SendMessageCallbackA(GetDlgItem(dialog, 100), MTR_GETPOS, 0, 0, RecordReading,
+                             reinterpret_cast<ULONG_PTR>(&reading));
+        driver::PressButton(dialog, IDCANCEL);
+        ResumeThread(setup_.thread);
+        // The reply comes to this thread's queue.
+        DWORD start = GetTickCount();
+        MSG message;
+        while (!reading.answered && GetTickCount() - start < driver::kDefaultTimeout) {
+            PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE);
+            Sleep(1);
+        }
+        EXPECT_TRUE(reading.answered) << "the bar was not read";
+        return reading.position;
     }
 
     void Answer(const driver::MessageBox &box, int button)
@@ -173,33 +207,36 @@ TEST_F(WorkPhase, CancelIsAskedEachTimeAndStopsInTheMiddleOfAnEntry)
     LRESULT range = AskMeter(dialog, MTR_GETRANGE);
     EXPECT_GT(range, 2400);  // 24 MiB and more, in units of 10 KiB
 
-    // A click at once is handled at the engine's next drain: the bar stands near 0%
-    // (how near depends on how soon the dialog was seen).
-    driver::PressButton(dialog, IDCANCEL);
+    // A click is handled in the engine's next drain, before any more work, and the bar
+    // stands where it was while the question is shown.
+    LRESULT first = PressCancelAndRead(dialog);
     driver::MessageBox ask = ExpectBox(CatalogueText(1005), MB_ICONQUESTION, {IDYES, IDNO});
     EXPECT_EQ(dialog, GetWindow(ask.window, GW_OWNER));
-    EXPECT_LT(AskMeter(dialog, MTR_GETPOS), range / 4);
+    EXPECT_EQ(first, AskMeter(dialog, MTR_GETPOS));
+    Sleep(100);
+    EXPECT_EQ(first, AskMeter(dialog, MTR_GETPOS)) << "the work went on while asking";
+    EXPECT_LT(first, range);
     Screenshot(dialog, ask.window, "progress-0");
     Answer(ask, IDNO);
     EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, IDCANCEL)));
 
-    // The bar moves; at half way the user clicks again and is asked again.
-    std::vector<LRESULT> seen;
+    // No goes on from there; the bar moves, and at half way the user clicks again.
+    std::vector<LRESULT> seen = {first};
     DWORD start = GetTickCount();
-    while (seen.empty() || seen.back() < range / 2) {
+    while (seen.back() < range / 2) {
         ASSERT_LT(GetTickCount() - start, driver::kDefaultTimeout) << "the bar stopped moving";
         LRESULT position = AskMeter(dialog, MTR_GETPOS);
-        if (seen.empty() || position != seen.back())
+        if (position != seen.back())
             seen.push_back(position);
     }
-    driver::PressButton(dialog, IDCANCEL);
-    ask = ExpectBox(CatalogueText(1005), MB_ICONQUESTION, {IDYES, IDNO});
-    LRESULT position = AskMeter(dialog, MTR_GETPOS);
-    EXPECT_GE(position, range / 2);
-    EXPECT_LT(position, range * 3 / 4);
-    EXPECT_GE(seen.size(), 2u) << "the bar jumped instead of moving";
+    EXPECT_GE(seen.size(), 3u) << "the bar jumped instead of moving";
     for (size_t i = 1; i < seen.size(); i++)
         EXPECT_LT(seen[i - 1], seen[i]);
+    LRESULT second = PressCancelAndRead(dialog);
+    ask = ExpectBox(CatalogueText(1005), MB_ICONQUESTION, {IDYES, IDNO});
+    EXPECT_GE(second, seen.back());
+    EXPECT_EQ(second, AskMeter(dialog, MTR_GETPOS));
+    EXPECT_LT(second, range);
     EXPECT_EQ("MEDIA.PAK", driver::ControlText(dialog, 104));
     Screenshot(dialog, ask.window, "progress-50");
     Answer(ask, IDYES);

@@ -1,5 +1,6 @@
-// Message boxes of this process, answered from a thread of their own while the code
-// under test runs on the main thread: each box is read, recorded and answered in turn.
+// The one box answerer of the tests: message boxes of this process, answered from a
+// thread of its own while the code under test runs on the main thread; each box is read,
+// recorded and answered in turn.
 #pragma once
 
 #include <windows.h>
@@ -21,6 +22,9 @@ public:
     // Stops answering and returns every box seen. Call it once the code under test has
     // returned: its boxes are modal, so none is pending then.
     std::vector<SeenBox> Finish();
+    // Finish for code that shows one box: that box, or an empty one and a test failure
+    // when there were none or more.
+    SeenBox FinishOne();
 
 private:
     static DWORD WINAPI Run(void *self);

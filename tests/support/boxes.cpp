@@ -1,5 +1,7 @@
 // The box recorder: polls this process's top-level dialogs until told to stop.
-#include "tests/transfer/boxes.h"
+#include "tests/support/boxes.h"
+
+#include <gtest/gtest.h>
 
 BoxRecorder::BoxRecorder(std::vector<int> answers, int otherwise)
     : answers_(std::move(answers)), otherwise_(otherwise)
@@ -23,6 +25,13 @@ std::vector<SeenBox> BoxRecorder::Finish()
         thread_ = nullptr;
     }
     return boxes_;
+}
+
+SeenBox BoxRecorder::FinishOne()
+{
+    std::vector<SeenBox> seen = Finish();
+    EXPECT_EQ(1u, seen.size()) << "message boxes shown";
+    return seen.size() == 1 ? seen[0] : SeenBox();
 }
 
 DWORD WINAPI BoxRecorder::Run(void *self)

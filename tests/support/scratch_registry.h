@@ -16,7 +16,6 @@ public:
     // creating the key; `name` null is the key's default value.
     static void Set(HKEY root, const char *key, const char *name, const std::string &data,
                     DWORD type = REG_SZ, bool terminator = true);
-    static void Delete(HKEY root, const char *key);  // the key and everything below it
 
 private:
     std::string path_;

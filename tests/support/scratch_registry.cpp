@@ -1,7 +1,9 @@
 // Scratch registry roots for in-process tests (RegOverridePredefKey).
-#include "tests/probes/scratch_registry.h"
+#include "tests/support/scratch_registry.h"
 
 #include <gtest/gtest.h>
+
+#include "tests/support/scenario.h"
 
 namespace {
 
@@ -18,7 +20,7 @@ HKEY CreateKey(const std::string &path)
 ScratchRegistry::ScratchRegistry()
 {
     path_ = "Software\\CorvexTests\\scratch-" + std::to_string(GetCurrentProcessId());
-    Delete(HKEY_CURRENT_USER, path_.c_str());
+    scenario::DeleteKeyTree(HKEY_CURRENT_USER, path_.c_str());
     classes_ = CreateKey(path_ + "\\classes");
     machine_ = CreateKey(path_ + "\\machine");
     user_ = CreateKey(path_ + "\\user");
@@ -35,7 +37,7 @@ ScratchRegistry::~ScratchRegistry()
     RegCloseKey(classes_);
     RegCloseKey(machine_);
     RegCloseKey(user_);
-    Delete(HKEY_CURRENT_USER, path_.c_str());
+    scenario::DeleteKeyTree(HKEY_CURRENT_USER, path_.c_str());
 }
 
 void ScratchRegistry::Set(HKEY root, const char *key, const char *name, const std::string &data,
@@ -48,19 +50,4 @@ void ScratchRegistry::Set(HKEY root, const char *key, const char *name, const st
     EXPECT_EQ(RegSetValueExA(handle, name, 0, type, reinterpret_cast<const BYTE *>(data.c_str()), size),
               ERROR_SUCCESS);
     RegCloseKey(handle);
-}
-
-void ScratchRegistry::Delete(HKEY root, const char *key)
-{
-    HKEY handle;
-    if (RegOpenKeyExA(root, key, 0, KEY_ALL_ACCESS, &handle) == ERROR_SUCCESS) {
-        char child[256];
-        DWORD size = sizeof child;
-        while (RegEnumKeyExA(handle, 0, child, &size, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS) {
-            Delete(handle, child);
-            size = sizeof child;
-        }
-        RegCloseKey(handle);
-    }
-    RegDeleteKeyA(root, key);
 }
