@@ -8,6 +8,13 @@
 #   setup.cx   program/corvex32.ex_ "main program" and readme.txt, 50,000 bytes of 'r',
 #              encrypted with PASSWORD (empty: none)
 #   alpha.zip  a.txt "alpha" and b.txt, "0123456789" 100 times
+#   dev-N.zip  0before.txt "b", then the N-th name of the device table below
+#   near.zip   names that only look like devices
+#   root.zip   names with a leading '\' and '/'
+#   j.zip, k.zip, l.zip  names with double-byte characters of code page 932 whose trail
+#              byte is 0x5C: 表 95 5C, 十 8F 5C, ソ 83 5C
+# Names a file system of this machine cannot hold are written as placeholders of the same
+# length and then put into the archive's headers (the CRCs cover the data, not the names).
 #   make-fixtures.sh CXZIP PASSWORD OUT
 set -euo pipefail
 cxzip=$1 password=$2 out=$3
@@ -49,4 +56,65 @@ else
     archive setup.cx
 fi
 archive alpha.zip
+
+# The device table of win_engine_test.cpp, in its order.
+devices=(NUL nul.txt AUX COM1 CON LPT1.dat dir/Lpt9.x.y 'CONIN$' 'conout$.txt' 'prn .txt'
+         'a.txt:hidden' 'nul\a.txt' dir/com2.txt/b.txt)
+for i in "${!devices[@]}"; do
+    name=${devices[$i]}
+    mkdir -p "$work/dev-$i.zip/$(dirname "$name")"
+    printf b > "$work/dev-$i.zip/0before.txt"
+    printf 'to a device' > "$work/dev-$i.zip/$name"
+    archive "dev-$i.zip"
+done
+mkdir -p "$work/near.zip/con/aux"
+for pair in console.txt:1 COM10:2 nul_:3 x.nul:4 con/aux/last.txt:5; do
+    printf %s "${pair#*:}" > "$work/near.zip/${pair%%:*}"
+done
+archive near.zip
+
+# Placeholders: "H1" 表, "J1" 十, "S1" ソ, "Xc" "/c".
+rename() {  # ARCHIVE: the placeholders in every local and central header's name
+    python3 - "$1" <<'PY'
+import struct, sys
+path = sys.argv[1]
+data = bytearray(open(path, 'rb').read())
+pairs = [(b'H1', b'\x95\x5c'), (b'J1', b'\x8f\x5c'), (b'S1', b'\x83\x5c'), (b'Xc', b'/c')]
+def fix(start, length):
+    name = bytes(data[start:start + length])
+    for old, new in pairs:
+        name = name.replace(old, new)
+    data[start:start + length] = name
+at = 0
+while True:
+    local, central = data.find(b'PK\x03\x04', at), data.find(b'PK\x01\x02', at)
+    found = [p for p in (local, central) if p >= 0]
+    if not found:
+        break
+    at = min(found)
+    if at == local:
+        fix(at + 30, struct.unpack_from('<H', data, at + 26)[0])
+    else:
+        fix(at + 46, struct.unpack_from('<H', data, at + 28)[0])
+    at += 4
+open(path, 'wb').write(data)
+PY
+}
+mkdir -p "$work/root.zip"
+printf r > "$work/root.zip/\\cxunzip-root-probe.txt"
+printf s > "$work/root.zip/Xcxunzip-root-probe2.txt"
+mkdir -p "$work/j.zip/dir" "$work/k.zip/dir" "$work/l.zip"
+printf hyo > "$work/j.zip/H1.txt"
+printf juu > "$work/j.zip/J1.txt"
+printf so > "$work/j.zip/S1"
+printf 'a folder entry' > "$work/j.zip/H1\\"
+printf 'last component' > "$work/j.zip/dir/H1"
+printf 'in hyo' > "$work/k.zip/H1\\a.txt"
+printf 'in dir' > "$work/k.zip/dir/J1.txt"
+printf listed > "$work/l.zip/H1.txt"
+printf 'not listed' > "$work/l.zip/J1.txt"
+for name in root.zip j.zip k.zip l.zip; do
+    archive "$name"
+    rename "$out/$name"
+done
 rm -rf "$work"

@@ -324,23 +324,21 @@ TEST_F(WindowsEngine, DeviceNamesAndStreamsAreRefusedBeforeAnythingIsOpened)
         {"nul\\a.txt", 1, "nul\\a.txt"},
         {"dir/com2.txt/b.txt", 1, "dir\\com2.txt\\b.txt"},
     };
-    for (const Case &c : cases) {
+    // Archive dev-N.zip holds 0before.txt and the N-th name of the table.
+    for (size_t i = 0; i < std::size(cases); i++) {
+        const Case &c = cases[i];
         Shown.clear();
-        scratch.Write("dev.zip", StoredArchive({{"before.txt", "b", "", July15, Noon},
-                                                {c.stored, "to a device", "", July15, Noon}}));
-        EXPECT_EQ(Extract(scratch / "dev.zip", scratch / "out", c.keepFolders), EXTRACT_FAILED) << c.stored;
+        std::string archive = "dev-" + std::to_string(i) + ".zip";
+        scratch.Copy(archive);
+        EXPECT_EQ(Extract(scratch / archive, scratch / "out", c.keepFolders), EXTRACT_FAILED) << c.stored;
         EXPECT_EQ(Shown, std::vector<std::string>{CannotCreate(scratch / "out\\" + c.refused)}) << c.stored;
-        EXPECT_EQ(scratch.Files("out"), std::vector<std::string>{"before.txt"}) << c.stored;
-        DeleteFileA((scratch / "out\\before.txt").c_str());
+        EXPECT_EQ(scratch.Files("out"), std::vector<std::string>{"0before.txt"}) << c.stored;
+        DeleteFileA((scratch / "out\\0before.txt").c_str());
     }
     // Names that only look like devices are files; only the last component counts
     // when folders are not kept.
     Shown.clear();
-    scratch.Write("near.zip", StoredArchive({{"console.txt", "1", "", July15, Noon},
-                                             {"COM10", "2", "", July15, Noon},
-                                             {"nul_", "3", "", July15, Noon},
-                                             {"x.nul", "4", "", July15, Noon},
-                                             {"con/aux/last.txt", "5", "", July15, Noon}}));
+    scratch.Copy("near.zip");
     EXPECT_EQ(Extract(scratch / "near.zip", scratch / "out"), 0);
     EXPECT_TRUE(Shown.empty());
     EXPECT_EQ(scratch.Files("out"),
@@ -349,8 +347,7 @@ TEST_F(WindowsEngine, DeviceNamesAndStreamsAreRefusedBeforeAnythingIsOpened)
 
 TEST_F(WindowsEngine, ALeadingSeparatorStaysInTheCurrentFolder)
 {
-    scratch.Write("root.zip", StoredArchive({{"\\cxunzip-root-probe.txt", "r", "", July15, Noon},
-                                             {"/cxunzip-root-probe2.txt", "s", "", July15, Noon}}));
+    scratch.Copy("root.zip");  // "\\cxunzip-root-probe.txt" and "/cxunzip-root-probe2.txt"
     char saved[MAX_PATH];
     GetCurrentDirectoryA(sizeof saved, saved);
     ASSERT_TRUE(SetCurrentDirectoryA((scratch / "out").c_str()));
@@ -388,11 +385,8 @@ protected:
 TEST_F(WindowsDoubleByte, NamesKeepTheirIdentity)
 {
     // The trail byte at the end of "ソ" is no folder entry; "表\" (a backslash after it) is.
-    scratch.Write("j.zip", StoredArchive({{HYO ".txt", "hyo", "", July15, Noon},
-                                          {JUU ".txt", "juu", "", July15, Noon},
-                                          {SO, "so", "", July15, Noon},
-                                          {HYO "\\", "a folder entry", "", July15, Noon},
-                                          {"dir/" HYO, "last component", "", July15, Noon}}));
+    // j.zip: 表.txt "hyo", 表\ (a folder entry), 十.txt "juu", ソ "so", dir/表.
+    scratch.Copy("j.zip");
     EXPECT_EQ(Extract(scratch / "j.zip", scratch / "out"), 0);
     EXPECT_TRUE(Shown.empty());
     EXPECT_EQ(Owner.names, (std::vector<std::string>{HYO ".txt", JUU ".txt", SO, HYO}));
@@ -406,16 +400,14 @@ TEST_F(WindowsDoubleByte, FoldersNameListAndOutputFolder)
     // Kept folders: "表\a.txt" goes into the folder 表, "dir/表.txt" into dir.
     ASSERT_TRUE(CreateDirectoryA((scratch / "out\\" HYO).c_str(), nullptr));
     ASSERT_TRUE(CreateDirectoryA((scratch / "out\\dir").c_str(), nullptr));
-    scratch.Write("k.zip", StoredArchive({{HYO "\\a.txt", "in hyo", "", July15, Noon},
-                                          {"dir/" JUU ".txt", "in dir", "", July15, Noon}}));
+    scratch.Copy("k.zip");  // 表\a.txt "in hyo", dir/十.txt "in dir"
     EXPECT_EQ(Extract(scratch / "k.zip", scratch / "out", 1), 0);
     EXPECT_TRUE(Shown.empty());
     EXPECT_EQ(ReadAll(scratch / "out\\" HYO "\\a.txt"), "in hyo");
     EXPECT_EQ(ReadAll(scratch / "out\\dir\\" JUU ".txt"), "in dir");
 
     // A list name matches the stored name whose trail byte stayed as it was.
-    scratch.Write("l.zip", StoredArchive({{HYO ".txt", "listed", "", July15, Noon},
-                                          {JUU ".txt", "not listed", "", July15, Noon}}));
+    scratch.Copy("l.zip");  // 表.txt "listed", 十.txt "not listed"
     std::vector<char> node(sizeof(NameListNode) + 8, '\0');
     NameListNode *list = reinterpret_cast<NameListNode *>(node.data());
     memcpy(list->name, HYO ".txt", 7);
