@@ -134,17 +134,34 @@ TEST_F(DefaultFolderTable, ValuesOfOtherShapes)
     EXPECT_EQ(std::string(DefaultFolder), base_ + "InstDir");
 }
 
+// An earlier C:\Corvex (scripts/run installs there) is set aside while a test uses the
+// folder, and put back after; the tests that use it hold the product-state lock.
+class FallbackFolderSetAside {
+public:
+    FallbackFolderSetAside() : kept_("C:\\Corvex.kept-" + std::to_string(GetCurrentProcessId()))
+    {
+        moved_ = MoveFileA("C:\\Corvex", kept_.c_str()) != 0;
+    }
+    ~FallbackFolderSetAside()
+    {
+        scenario::DeleteTree("C:\\Corvex");
+        if (moved_)
+            MoveFileA(kept_.c_str(), "C:\\Corvex");
+    }
+
+private:
+    std::string kept_;
+    bool moved_ = false;
+};
+
 TEST_F(DefaultFolderTable, OldProgramInTheFallbackFolder)
 {
-    // C:\Corvex is shared with other tests: only used when it did not exist before.
-    if (GetFileAttributesA("C:\\Corvex") != INVALID_FILE_ATTRIBUTES)
-        GTEST_SKIP() << "C:\\Corvex exists already";
+    FallbackFolderSetAside aside;
     ASSERT_TRUE(CreateDirectoryA("C:\\Corvex", nullptr));
     Touch("C:\\Corvex\\corvex.exe");
     ScratchRegistry registry;
     ComputeDefaultFolder();
     EXPECT_STREQ(DefaultFolder, "C:\\Corvex32");
-    scenario::DeleteTree("C:\\Corvex");
 }
 
 TEST(Has16BitProgram, Cases)
