@@ -77,9 +77,7 @@ TEST_F(RunningPrograms, RetryAsksAgainUntilBothMainProgramWindowsAreClosed)
     ExpectRunningBox(1025);  // the older class still runs
     CloseWindow(older);
     Answer(IDRETRY);
-
-    EXPECT_EQ(0u, driver::WaitForExit(setup_));
-    EXPECT_TRUE(driver::TopLevelWindows(setup_.id, nullptr).empty());
+    scenario::ExpectFolderDialogAndCancel(setup_);
 }
 
 TEST_F(RunningPrograms, CancelEndsTheSetupWhileTheMainProgramRuns)
@@ -101,7 +99,7 @@ TEST_F(RunningPrograms, ZedoziHomeIsRecognisedByItsWholeTitleOnly)
     // A window whose title only begins with the product's title does not stop the setup.
     HWND similar = StartStandIn("zedozi", "/title \"Corvex Zedozi Home 2\"", "ZedoziHomeStandIn");
     StartSetup();
-    EXPECT_EQ(0u, driver::WaitForExit(setup_));
+    scenario::ExpectFolderDialogAndCancel(setup_);
     driver::Stop(setup_);
     CloseWindow(similar);
 
@@ -112,7 +110,7 @@ TEST_F(RunningPrograms, ZedoziHomeIsRecognisedByItsWholeTitleOnly)
     ExpectRunningBox(1026);
     CloseWindow(home);
     Answer(IDRETRY);
-    EXPECT_EQ(0u, driver::WaitForExit(setup_));
+    scenario::ExpectFolderDialogAndCancel(setup_);
     driver::Stop(setup_);
 
     StartStandIn("zedozi", "", "ZedoziHomeStandIn");
@@ -142,7 +140,7 @@ TEST_P(Hotlist, IsAskedToCloseOnlyWithTheAtomAndANonZeroHandle)
     StartStandIn("hotlist", std::string(c.arguments) + " /record \"" + record + "\"",
                  "CorvexHotlistStandIn");
     StartSetup();
-    EXPECT_EQ(0u, driver::WaitForExit(setup_));
+    scenario::ExpectFolderDialogAndCancel(setup_);
 
     // The request is a sent message: it was handled before the setup went on.
     EXPECT_EQ(c.closes, scenario::ReadFile(record) == "closed");

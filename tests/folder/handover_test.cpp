@@ -10,6 +10,7 @@
 #include "folder/handover.h"
 #include "folder/install_folder.h"
 #include "setup/base/values.h"
+#include "tests/support/boxes.h"
 #include "tests/support/driver.h"
 #include "tests/support/scenario.h"
 
@@ -195,13 +196,13 @@ TEST(FolderDialog, WithoutTheStubLibraryTheCommittedDialogEndsWith1006)
     char saved[MAX_PATH];
     GetCurrentDirectoryA(sizeof saved, saved);
 
-    driver::BoxAnswer answer(IDOK);
+    BoxRecorder boxes;
     HANDLE presser = CreateThread(nullptr, 0, PressOk, &install, 0, nullptr);
     INT_PTR result = DialogBoxParamA(SetupInstance, MAKEINTRESOURCEA(IDD_INSTALL_FOLDER), nullptr,
                                      InstallFolderDialog, 0);
     WaitForSingleObject(presser, 20000);
     CloseHandle(presser);
-    driver::MessageBox box = answer.Wait();
+    SeenBox box = boxes.FinishOne();
     SetCurrentDirectoryA(saved);
 
     EXPECT_EQ(FOLDER_FAILED, result);

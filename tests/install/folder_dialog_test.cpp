@@ -257,7 +257,7 @@ TEST_F(FolderDialog, BrowsingAppendsCorvexUnlessTheFolderIsOne)
 
 TEST_F(FolderDialog, TheFolderTextMustBeADriveOrUncPathOfAtMost247Characters)
 {
-    // Drive Q: is a folder of the test tree holding corvex.exe in its root, in "sub" and
+    // Drive W: is a folder of the test tree holding corvex.exe in its root, in "sub" and
     // in a folder of 244 characters: the 16-bit program's two questions show where the
     // syntax was passed, and the second one shows InstallDir.
     const std::string long244(244, 'b');
@@ -267,13 +267,13 @@ TEST_F(FolderDialog, TheFolderTextMustBeADriveOrUncPathOfAtMost247Characters)
         {"\\Corvex", ""},
         {"1:\\Corvex", ""},
         {"\\\\", ""},
-        {"Q:\\" + long244 + "c", ""},  // 248 characters
-        {"Q:", "Q:\\"},
-        {"Q:\\", "Q:"},
-        {"Q:\\sub\\", "Q:\\sub"},
-        {"Q:/sub/", "Q:/sub"},
-        {"Q:\\" + long244, "Q:\\" + long244},  // 247 characters
-        {"Q:\\" + long244 + "\\", "Q:\\" + long244},
+        {"W:\\" + long244 + "c", ""},  // 248 characters
+        {"W:", "W:\\"},
+        {"W:\\", "W:"},
+        {"W:\\sub\\", "W:\\sub"},
+        {"W:/sub/", "W:/sub"},
+        {"W:\\" + long244, "W:\\" + long244},  // 247 characters
+        {"W:\\" + long244 + "\\", "W:\\" + long244},
     };
     StartSetup(Medium("sample"));
     ASSERT_NE(nullptr, dialog_);
@@ -301,7 +301,7 @@ TEST_F(FolderDialog, TheFolderTextMustBeADriveOrUncPathOfAtMost247Characters)
     Accept("\\\\cxserver\\share\\Corvex");
     Answer(ExpectBox(TextWith(1004, "\\\\cxserver\\share\\Corvex"), MB_ICONINFORMATION, {IDOK}), IDOK);
     ExpectDialogOpen();
-    EXPECT_TRUE(Exists("Q:\\corvex.exe"));
+    EXPECT_TRUE(Exists("W:\\corvex.exe"));
     driver::PressButton(dialog_, IDCANCEL);
     ExpectFailureEnd();
 }

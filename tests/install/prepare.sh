@@ -2,7 +2,7 @@
 # Prepares the install scenarios: media with the real SETUP.EXE (see make-media.sh of the
 # work phase), and drives of the Wine prefix that the scenarios use:
 #   D:  an empty folder, for the folder browser
-#   Q:  corvex.exe in its root, in sub\ and in a folder of 244 characters
+#   W:  corvex.exe in its root, in sub\ and in a folder of 244 characters
 #   R:  a file system of 64 KiB that fills up during extraction (only as root: a tmpfs)
 #   S:  one of 4 KiB, which no stub library fits (only as root)
 #   T:  one that takes the product of the medium "bigdocs" but not its 2 MiB README.TXT
@@ -29,9 +29,9 @@ for mount in "$drives"/r "$drives"/s "$drives"/t; do
     mountpoint -q "$mount" 2>/dev/null && umount -l "$mount" || true
 done
 rm -rf "$drives"
-mkdir -p "$drives/d" "$drives/q/sub" "$drives/q/$(printf 'b%.0s' $(seq 244))" "$drives/r" "$drives/s" \
+mkdir -p "$drives/d" "$drives/w/sub" "$drives/w/$(printf 'b%.0s' $(seq 244))" "$drives/r" "$drives/s" \
          "$drives/t"
-for dir in "$drives/q" "$drives/q/sub" "$drives/q/$(printf 'b%.0s' $(seq 244))"; do
+for dir in "$drives/w" "$drives/w/sub" "$drives/w/$(printf 'b%.0s' $(seq 244))"; do
     cp "$standin" "$dir/corvex.exe"
 done
 # Full drives need a mount: as root a tmpfs, elsewhere the scenarios skip with this reason.
@@ -45,7 +45,7 @@ else
     echo "no tmpfs could be mounted here (needs root)" > "$out/small-drives.txt"
 fi
 devices="${WINEPREFIX:?}/dosdevices"
-for letter in d q r s t; do
+for letter in d r s t w; do
     rm -f "$devices/$letter:"
     ln -s "$drives/$letter" "$devices/$letter:"
 done

@@ -79,25 +79,9 @@ protected:
         ASSERT_NE(setup_.process, nullptr);
     }
 
-    // The setup runs through every check without showing anything and ends with 0.
-    void ExpectQuietEnd()
-    {
-        DWORD start = GetTickCount();
-        while (WaitForSingleObject(setup_.process, 20) == WAIT_TIMEOUT) {
-            std::vector<HWND> shown = driver::TopLevelWindows(setup_.id, nullptr);
-            if (!shown.empty()) {
-                ADD_FAILURE() << "SETUP.EXE shows \"" << driver::Text(shown[0]) << "\" ("
-                              << driver::ClassName(shown[0]) << "); screenshot "
-                              << driver::Screenshot("unexpected-window");
-                return;
-            }
-            if (GetTickCount() - start > driver::kDefaultTimeout) {
-                ADD_FAILURE() << "SETUP.EXE did not end";
-                return;
-            }
-        }
-        EXPECT_EQ(driver::WaitForExit(setup_), 0u);
-    }
+    // The setup runs through every check without showing anything, then opens the
+    // folder dialog; cancelled, it ends with 0.
+    void ExpectChecksPassed() { scenario::ExpectFolderDialogAndCancel(setup_); }
 
     // A message box of the setup with its caption, text, error icon and one OK button;
     // OK ends the setup with 0.
@@ -147,7 +131,7 @@ protected:
 TEST_F(Probes, PassesEveryCheckQuietly)
 {
     StartSetup();
-    ExpectQuietEnd();
+    ExpectChecksPassed();
     // The administrator probe left nothing behind.
     EXPECT_FALSE(scenario::KeyExists(HKEY_CLASSES_ROOT, kProbeKey));
 }
@@ -156,7 +140,7 @@ TEST_F(Probes, AnExistingProbeKeyIsLeftAlone)
 {
     SetString(HKEY_CLASSES_ROOT, kProbeKey, "kept", "1");
     StartSetup();
-    ExpectQuietEnd();
+    ExpectChecksPassed();
     EXPECT_TRUE(scenario::KeyExists(HKEY_CLASSES_ROOT, kProbeKey));
     EXPECT_TRUE(scenario::ValueExists(HKEY_CLASSES_ROOT, kProbeKey, "kept"));
     EXPECT_FALSE(scenario::ValueExists(HKEY_CLASSES_ROOT, kProbeKey, "R4TN8QH2LD6PV"));
@@ -176,7 +160,7 @@ TEST_F(Probes, WindowsVersions)
         SetString(HKEY_CURRENT_USER, kAppDefaults, "Version", c.version);
         StartSetup();
         if (c.accepted)
-            ExpectQuietEnd();
+            ExpectChecksPassed();
         else
             ExpectErrorBoxAndEnd(CatalogueText(1052));
         driver::Stop(setup_);
@@ -199,7 +183,7 @@ TEST_F(Probes, HtmlHelpControlsOfKnownVersions)
         UseHtmlHelpControl(c.version);
         StartSetup(true);
         if (c.accepted) {
-            ExpectQuietEnd();
+            ExpectChecksPassed();
         } else {
             HWND dialog = WaitForHtmlHelpDialog();
             ASSERT_NE(dialog, nullptr);
@@ -393,7 +377,7 @@ TEST_F(Probes, FileManagerAddOnWithoutFileManager)
     std::string addOn = folder_ + "cxfm32.dll";
     WritePrivateProfileStringA("AddOns", "Corvex", addOn.c_str(), "winfile.ini");
     StartSetup();
-    ExpectQuietEnd();
+    ExpectChecksPassed();
     EXPECT_EQ(AddOnEntry(), addOn) << "the entry stays for the next start of the File Manager";
 }
 
@@ -404,7 +388,7 @@ TEST_F(Probes, FileManagerLetsTheAddOnGo)
     driver::Program &fileManager = StartStandIn("filemanager", "/addon \"" + addOn + "\" /record \"" + record + "\"");
     ASSERT_NE(driver::WaitForWindow(fileManager.id, "WFS_Frame", nullptr), nullptr);
     StartSetup();
-    ExpectQuietEnd();
+    ExpectChecksPassed();
     EXPECT_EQ(AddOnEntry(), "");
     EXPECT_EQ(scenario::ReadFile(record), "reloaded");
 }

@@ -3,7 +3,8 @@
 // left owned by the ended watcher, no crash of a watcher in unmapped code.
 #include <gtest/gtest.h>
 
-#include "tests/probes/scratch_registry.h"
+#include "tests/support/scenario.h"
+#include "tests/support/scratch_registry.h"
 #include "tests/shlstub/fixture.h"
 
 namespace {
@@ -41,7 +42,7 @@ TEST(StubProcessEnd, FreeingTheStubOrEndingTheProcessWhileAWatcherRuns)
         EXPECT_EQ(code, 0u);
         CloseHandle(child.process.hProcess);
         CloseHandle(child.process.hThread);
-        ScratchRegistry::Delete(HKEY_CURRENT_USER,
+        scenario::DeleteKeyTree(HKEY_CURRENT_USER,
             ("Software\\CorvexTests\\shlhost-" + std::to_string(child.process.dwProcessId)).c_str());
         std::vector<std::string> record = ReadRecord(child.folder.record);
         ASSERT_FALSE(record.empty());

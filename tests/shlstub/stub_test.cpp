@@ -6,7 +6,8 @@
 #include <atomic>
 #include <thread>
 
-#include "tests/probes/scratch_registry.h"
+#include "tests/support/scenario.h"
+#include "tests/support/scratch_registry.h"
 #include "tests/shlstub/fixture.h"
 
 namespace {
@@ -127,7 +128,7 @@ TEST_F(StubRequests, UnusableRegistrationFailsWithNothingLeftLoaded)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         CaseFolder folder = MakeCaseFolder(c.name, c.variant);
-        ScratchRegistry::Delete(HKEY_CLASSES_ROOT, "CLSID");
+        scenario::DeleteKeyTree(HKEY_CLASSES_ROOT, "CLSID");
         if (c.registration != None)
             Register(c.registration == Own ? folder.stub : c.value, c.terminator);
         LoadedStub stub = LoadStub(folder.stub);

@@ -44,7 +44,7 @@ DWORD WINAPI BoxRecorder::Run(void *self)
             if (!IsWindow(answered[i]))
                 answered.erase(answered.begin() + i);
         for (HWND window : driver::TopLevelWindows(GetCurrentProcessId(), "#32770")) {
-            if (GetDlgItem(window, 0xFFFF) == nullptr)
+            if (!driver::IsMessageBoxWindow(window))
                 continue;  // a dialog, not a box
             bool seen = false;
             for (HWND done : answered)

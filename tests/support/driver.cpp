@@ -291,15 +291,18 @@ MessageBox ReadMessageBox(HWND window)
     return box;
 }
 
+bool IsMessageBoxWindow(HWND window)
+{
+    return GetDlgItem(window, 0xFFFF) != nullptr &&
+           FindWindowExA(window, nullptr, "Edit", nullptr) == nullptr;
+}
+
 MessageBox WaitForMessageBox(DWORD processId, DWORD timeout)
 {
     DWORD start = GetTickCount();
     do {
         for (HWND window : TopLevelWindows(processId, "#32770"))
-            // A box's text is the static 0xFFFF; a dialog's label may have that id too,
-            // but a box has no edit field.
-            if (GetDlgItem(window, 0xFFFF) != nullptr &&
-                FindWindowExA(window, nullptr, "Edit", nullptr) == nullptr) {
+            if (IsMessageBoxWindow(window)) {
                 // The box is visible before all of its children exist: wait for the buttons.
                 MessageBox box = ReadMessageBox(window);
                 if (!box.buttons.empty())

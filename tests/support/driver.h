@@ -67,6 +67,10 @@ struct MessageBox {
 // a static icon control of any process shows on the screen, or 0.
 UINT ShownIcon(HWND iconControl);
 
+// True for a message box: a "#32770" window with the static text 0xFFFF and no edit field
+// (a dialog's label may have the id 0xFFFF too).
+bool IsMessageBoxWindow(HWND window);
+
 // Waits for a message box (a "#32770" window with a static text of id 0xFFFF) of the
 // program (id 0: of any program), and reads it. `window` is null after the bound.
 MessageBox WaitForMessageBox(DWORD processId, DWORD timeout = kDefaultTimeout);

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <gtest/gtest.h>
+
 namespace scenario {
 
 std::string BuildFolder()
@@ -146,6 +148,36 @@ std::string Environment(const char *name)
     if (length == 0 || length >= sizeof value)
         return std::string();
     return value;
+}
+
+void ExpectFolderDialogAndCancel(driver::Program &setup)
+{
+    HWND dialog = nullptr;
+    DWORD start = GetTickCount();
+    while (dialog == nullptr && GetTickCount() - start < driver::kDefaultTimeout) {
+        for (HWND window : driver::TopLevelWindows(setup.id, nullptr)) {
+            if (GetDlgItem(window, 101) == nullptr) {
+                ADD_FAILURE() << "SETUP.EXE shows \"" << driver::Text(window) << "\" before the folder dialog; "
+                              << driver::Screenshot("unexpected-window");
+                return;
+            }
+            dialog = window;
+        }
+        if (WaitForSingleObject(setup.process, 20) != WAIT_TIMEOUT) {
+            ADD_FAILURE() << "SETUP.EXE ended without the folder dialog";
+            return;
+        }
+    }
+    if (dialog == nullptr) {
+        ADD_FAILURE() << "no folder dialog; " << driver::Screenshot("no-folder-dialog");
+        return;
+    }
+    driver::PressButton(dialog, IDCANCEL);
+    driver::MessageBox box = driver::WaitForMessageBox(setup.id);
+    EXPECT_EQ(0u, box.text.find("Installation wurde nicht erfolgreich beendet.")) << box.text;
+    if (box.window != nullptr)
+        driver::PressButton(box.window, IDOK);
+    EXPECT_EQ(0u, driver::WaitForExit(setup));
 }
 
 }  // namespace scenario

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "tests/support/driver.h"
+
 namespace scenario {
 
 // Windows paths of the programs built with the tests.
@@ -39,6 +41,11 @@ std::string ReadFile(const std::string &path);
 // Waits until `path` exists and can be read whole (its writer has closed it); false after
 // the bound.
 bool WaitForFile(const std::string &path, unsigned long timeout = 20000);
+
+// The setup passed its checks: the first window it shows is the folder dialog, and
+// nothing before it. The dialog is cancelled and the failure text answered; the setup
+// ends with 0.
+void ExpectFolderDialogAndCancel(driver::Program &setup);
 
 // A value of an environment variable of this process, or empty.
 std::string Environment(const char *name);
