@@ -31,30 +31,6 @@ std::string CopyMedium(const std::string &name, const std::string &folder)
     return folder + "\\";
 }
 
-std::string TextWith(unsigned id, const std::string &argument)
-{
-    std::string text = CatalogueText(id);
-    size_t at = text.find("%s");
-    return at == std::string::npos ? text : text.replace(at, 2, argument);
-}
-
-bool Exists(const std::string &path)
-{
-    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-FILETIME WriteTime(const std::string &path)
-{
-    WIN32_FILE_ATTRIBUTE_DATA data = {};
-    GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data);
-    return data.ftLastWriteTime;
-}
-
-bool SameTime(const FILETIME &a, const FILETIME &b)
-{
-    return a.dwLowDateTime == b.dwLowDateTime && a.dwHighDateTime == b.dwHighDateTime;
-}
-
 void Scenario::SetUp()
 {
     scenario::ResetProductState();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/support/driver.h"
+#include "tests/support/scenario.h"
 
 namespace install {
 
@@ -17,10 +18,10 @@ std::string Medium(const std::string &name);
 // A copy of medium `name` in `folder` (created), stamps kept; returns it with its '\'.
 std::string CopyMedium(const std::string &name, const std::string &folder);
 
-std::string TextWith(unsigned id, const std::string &argument = std::string());
-bool Exists(const std::string &path);
-FILETIME WriteTime(const std::string &path);
-bool SameTime(const FILETIME &a, const FILETIME &b);
+using scenario::Exists;
+using scenario::SameTime;
+using scenario::TextWith;
+using scenario::WriteTime;
 
 // The documentation files and the product files in the sample's setup.cx.
 extern const char *const kDocs[7];

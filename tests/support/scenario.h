@@ -35,6 +35,13 @@ void ResetProductState();
 bool KeyExists(HKEY root, const char *path);
 bool ValueExists(HKEY root, const char *path, const char *name);
 
+// Text `id` of the catalogue with its one "%s" replaced by `argument`.
+std::string TextWith(unsigned id, const std::string &argument = std::string());
+
+bool Exists(const std::string &path);
+FILETIME WriteTime(const std::string &path);
+bool SameTime(const FILETIME &a, const FILETIME &b);
+
 // Reads a whole file; empty when it cannot be read.
 std::string ReadFile(const std::string &path);
 

@@ -22,29 +22,10 @@ std::string Medium(const std::string &name)
     return scenario::BuildFolder() + "tests\\workphase\\media\\" + name + "\\";
 }
 
-std::string TextWith(unsigned id, const std::string &argument)
-{
-    std::string text = CatalogueText(id);
-    size_t at = text.find("%s");
-    return at == std::string::npos ? text : text.replace(at, 2, argument);
-}
-
-bool Exists(const std::string &path)
-{
-    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-FILETIME WriteTime(const std::string &path)
-{
-    WIN32_FILE_ATTRIBUTE_DATA data = {};
-    GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data);
-    return data.ftLastWriteTime;
-}
-
-bool SameTime(const FILETIME &a, const FILETIME &b)
-{
-    return a.dwLowDateTime == b.dwLowDateTime && a.dwHighDateTime == b.dwHighDateTime;
-}
+using scenario::Exists;
+using scenario::SameTime;
+using scenario::TextWith;
+using scenario::WriteTime;
 
 // A reading of the meter sent without waiting; its reply comes to RecordReading.
 struct Reading {
