@@ -291,6 +291,18 @@ TEST_F(WholeInstall, TheDefaultsInstallEveryFileAndHandOver)
     scenario::DeleteTree(folder);
 }
 
+TEST_F(WholeInstall, TheHandOffTextComesWholeFromAQuotedProgramPathWithBlanks)
+{
+    // The program's own name, quoted because of its blank, is no part of the arguments.
+    std::string medium = CopyMedium("sample", base_ + "a medium");
+    StartSetup(medium, "-argv0   \"C:\\My Files\\x.zip\" -q ");
+    ASSERT_NE(nullptr, dialog_);
+    Accept(install_);
+    ExpectHandOff();
+    EXPECT_EQ("commandline=\"" + install_ + "\\CORVEX32.EXE\" /installS /f:\"\"C:\\My Files\\x.zip\" -q \"\r\n"
+              "folder=" + install_ + "\r\n", scenario::ReadFile(record_));
+}
+
 TEST_F(WholeInstall, CancelInTheFolderDialogCreatesNothing)
 {
     StartSetup(Medium("sample"));
