@@ -50,6 +50,9 @@ uint32_t BitBuffer;
 unsigned BitCount;
 unsigned WindowPos;
 unsigned BytesPastEnd;
+// The code-length tables of the block being read, released when the block ends however
+// it ends (a cut stream leaves them from inside the length loop).
+CodeEntry *CodeLengthTables;
 
 int NextByte(uint16_t *slot)
 {
@@ -98,6 +101,7 @@ void FreeDecodeTables(CodeEntry *t)
 int BuildDecodeTables(const unsigned *b, unsigned n, unsigned s, const uint16_t *bases,
                       const uint16_t *extras, CodeEntry **handle, int *width)
 {
+    *handle = nullptr;
     // 1. Count the codes of each length.
     int c[17] = {};
     for (unsigned i = 0; i < n; i++)
@@ -390,11 +394,9 @@ int DecodeDynamicBlock()
     CodeEntry *tl;
     int bl = 7;
     int result = BuildDecodeTables(lengths, 19, 19, nullptr, nullptr, &tl, &bl);
-    if (result != 0) {
-        if (result == 1)
-            FreeDecodeTables(tl);
+    CodeLengthTables = tl;
+    if (result != 0)
         return result;
-    }
     // A code-length code without a table cannot be read.
     if (!tl)
         return 1;
@@ -429,15 +431,14 @@ int DecodeDynamicBlock()
             DROPBITS(7);
             value = last = 0;
         }
-        if (i + count > n) {
-            FreeDecodeTables(tl);
+        if (i + count > n)
             return 1;
-        }
         while (count-- > 0)
             lengths[i++] = value;
     }
     // 6.
     FreeDecodeTables(tl);
+    CodeLengthTables = nullptr;
     BitBuffer = b;
     BitCount = k;
     // 7., 8. The two codes.
@@ -476,13 +477,16 @@ int DecodeBlock(int *final)
     DROPBITS(2);
     BitBuffer = b;
     BitCount = k;
+    int result = 2;
     if (type == 2)
-        return DecodeDynamicBlock();
-    if (type == 0)
-        return CopyStoredBlock();
-    if (type == 1)
-        return DecodeFixedBlock();
-    return 2;
+        result = DecodeDynamicBlock();
+    else if (type == 0)
+        result = CopyStoredBlock();
+    else if (type == 1)
+        result = DecodeFixedBlock();
+    FreeDecodeTables(CodeLengthTables);
+    CodeLengthTables = nullptr;
+    return result;
 }
 
 }  // namespace
