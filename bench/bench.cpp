@@ -197,6 +197,7 @@ Sample RunProcess(const std::vector<std::string> &argv, int *status)
     for (const std::string &a : argv)
         args.push_back(const_cast<char *>(a.c_str()));
     args.push_back(nullptr);
+    fflush(stdout);  // or the child's copy of the buffer comes out again
     auto start = std::chrono::steady_clock::now();
     pid_t child = fork();
     if (child == 0) {
