@@ -45,7 +45,14 @@ constexpr unsigned FixedDistanceRootBits = 5;
 // stream is cut short.
 constexpr unsigned MaxBytesPastEnd = 2;
 
+// The bit buffer: a machine word (the 32-bit build pays for every 64-bit shift). The
+// native tests build the engine a second time with CX_INFLATE_WORD32, so that the 32-bit
+// word's paths run here too.
+#ifdef CX_INFLATE_WORD32
+typedef uint32_t BitWord;
+#else
 typedef uintptr_t BitWord;
+#endif
 constexpr unsigned WordBits = sizeof(BitWord) * 8;
 
 // One table item. op: 0..13 extra bits of a length or distance code (value is its base),
