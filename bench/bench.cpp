@@ -279,7 +279,7 @@ struct WineSide {
 bool PickWine(const std::string &probeArchive, WineSide *side)
 {
     const WineSide candidates[] = {
-        {CX_WIN_TREE_I686, "/usr/bin/wine", "i686 (the shipped 32-bit build)"},
+        {CX_WIN_TREE_I686, "/usr/lib/wine/wine", "i686 (the shipped 32-bit build)"},
         {CX_WIN_TREE_X86_64, "/usr/lib/wine/wine64", "x86_64 twin (no 32-bit code runs here)"},
     };
     for (const WineSide &c : candidates) {
@@ -368,14 +368,18 @@ int main(int argc, char **argv)
                                                "-t", "-c"};
             std::vector<std::string> zlib = {side.wine, side.tree + "/bench/cx_peer_zlib.exe",
                                              "zlib", WindowsPath(names[k])};
+            std::vector<std::string> drain = {side.wine, side.tree + "/bench/cx_peer_zlib.exe",
+                                              "zlib-drain", WindowsPath(names[k])};
             if (k == Encrypted) {
                 engine.push_back("-P");
                 engine.push_back(BenchPassword);
                 zlib.push_back(BenchPassword);
+                drain.push_back(BenchPassword);
             }
             engine.push_back(WindowsPath(names[k]));
             std::vector<Contender> all = {{"cxunzip.exe -t -c", engine, {}},
-                                          {"zlib peer (same mingw-w64)", zlib, {}}};
+                                          {"zlib peer (same mingw-w64)", zlib, {}},
+                                          {"zlib peer + the engine's queue drains", drain, {}}};
             if (!Measure(all, rounds))
                 return 1;
             Print(titles[k], megabytes, all);

@@ -4,6 +4,9 @@
 // (zlib: into a 28672-byte buffer at a time; libdeflate: the whole entry at once) and
 // checks every CRC-32 with the library's own CRC. Exit 0 when every entry is good.
 //   cx_peer zlib|libdeflate ARCHIVE [PASSWORD]
+// In the Windows build, "zlib-drain" also drains the thread's message queue once per
+// 28672 bytes of entry data, as the engine must after each of its progress reports:
+// under Wine that drain is costly, and this shows the decoders side by side with it.
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -14,6 +17,9 @@
 #endif
 
 #include <vector>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace {
 
@@ -61,6 +67,17 @@ uint32_t U32(const unsigned char *p)
     return U16(p) | (uint32_t(U16(p + 2)) << 16);
 }
 
+void Drain()
+{
+#ifdef _WIN32
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+#endif
+}
+
 int Fail(const char *what)
 {
     fprintf(stderr, "cx_peer: %s\n", what);
@@ -73,7 +90,8 @@ int main(int argc, char **argv)
 {
     if (argc < 3)
         return Fail("usage: cx_peer zlib|libdeflate ARCHIVE [PASSWORD]");
-    bool useZlib = strcmp(argv[1], "zlib") == 0;
+    bool drain = strcmp(argv[1], "zlib-drain") == 0;
+    bool useZlib = drain || strcmp(argv[1], "zlib") == 0;
 #ifdef CX_PEER_ZLIB_ONLY
     if (!useZlib)
         return Fail("built with zlib only");
@@ -98,6 +116,8 @@ int main(int argc, char **argv)
         packed.resize(compressed);
         if (compressed && fread(packed.data(), 1, compressed, f) != compressed)
             return Fail("short data");
+        for (uint32_t done = 0; drain && done < compressed; done += 28672)
+            Drain();
         unsigned char *data = packed.data();
         size_t count = compressed;
         if (flags & 1) {
