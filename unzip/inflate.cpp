@@ -443,7 +443,7 @@ inline void Copy4(unsigned char *to, const unsigned char *from)
 // back would (bytes just written are read again when the source is close behind), and
 // writes nothing past to + count: the bytes ahead are the oldest of the window, and a
 // later distance may still reach them. Source and destination lie inside the window.
-void CopyWithin(unsigned char *to, const unsigned char *from, unsigned count)
+inline void CopyWithin(unsigned char *to, const unsigned char *from, unsigned count)
 {
     size_t gap = size_t(to - from);  // huge when the source lies ahead
     // A source 1 to 7 bytes behind repeats with that period; after the first bytes the
@@ -511,19 +511,43 @@ enum FastExit { FastSlowDown, FastEndOfBlock, FastBadCode };
 // reads a word ahead.
 constexpr unsigned FastInputBytes = 48 / 8 + 2 * sizeof(BitWord);
 
-inline void FastNeed(Inflater &s, unsigned n)
+// FastLoop's working copy of the bit state and the input position, all in locals: no
+// store into the window can then alias them, and they stay in registers.
+struct FastReader {
+    BitWord bits;
+    unsigned count;
+    const unsigned char *in;
+    unsigned avail;
+};
+
+inline void FastNeed(FastReader &r, unsigned n)
 {
-    if (s.bitCount < n)
-        RefillWord(s);
+    if (r.count < n) {
+        BitWord word;
+        memcpy(&word, r.in, sizeof word);
+        r.bits |= word << r.count;
+        unsigned taken = (WordBits - 1 - r.count) >> 3;
+        r.in += taken;
+        r.avail -= taken;
+        r.count += taken << 3;
+    }
+}
+
+inline unsigned FastTake(FastReader &r, unsigned n)
+{
+    unsigned value = unsigned(r.bits & ((BitWord(1) << n) - 1));
+    r.bits >>= n;
+    r.count -= n;
+    return value;
 }
 
 // Resolves a code whose bits are all at hand (the sub-tables included).
-inline Code FastSymbol(Inflater &s, const Code *table, unsigned rootBits)
+inline Code FastSymbol(FastReader &r, const Code *table, BitWord rootMask)
 {
-    Code e = table[LowBits(s, rootBits)];
+    Code e = table[r.bits & rootMask];
     while (e.op > 16 && e.op != OpInvalid) {
-        DropBits(s, e.bits);
-        e = table[e.value + LowBits(s, e.op - 16u)];
+        FastTake(r, e.bits);
+        e = table[e.value + (r.bits & ((BitWord(1) << (e.op - 16u)) - 1))];
     }
     return e;
 }
@@ -533,42 +557,77 @@ inline Code FastSymbol(Inflater &s, const Code *table, unsigned rootBits)
 // and the longest match, so nothing reaches the window's end here.
 FastExit FastLoop(Inflater &s, const Decoder &lit, const Decoder &dist)
 {
+    // Everything the loop reads goes into locals first: stores into the window could
+    // alias anything read through a pointer or a reference.
     unsigned char *const window = SlideWindow;
-    while (InputCount >= FastInputBytes && s.windowPos < WindowSize - MaxMatch) {
-        FastNeed(s, MaxCodeBits);
-        Code e = FastSymbol(s, lit.table, lit.rootBits);
-        if (e.op == OpInvalid)
-            return FastBadCode;
-        DropBits(s, e.bits);
+    const Code *const litTable = lit.table, *const distTable = dist.table;
+    const BitWord litMask = (BitWord(1) << lit.rootBits) - 1;
+    const BitWord distMask = (BitWord(1) << dist.rootBits) - 1;
+    FastReader r = {s.bitBuffer, s.bitCount, InputPos, InputCount};
+    unsigned w = s.windowPos;
+    FastExit exit = FastSlowDown;
+    while (r.avail >= FastInputBytes && w < WindowSize - MaxMatch) {
+        FastNeed(r, MaxCodeBits);
+        Code e = FastSymbol(r, litTable, litMask);
+        if (e.op == OpInvalid) {
+            exit = FastBadCode;
+            break;
+        }
+        FastTake(r, e.bits);
         if (e.op == OpLiteral) {
-            window[s.windowPos++] = uint8_t(e.value);
+            window[w++] = uint8_t(e.value);
             continue;
         }
-        if (e.op == OpEndOfBlock)
-            return FastEndOfBlock;
-        FastNeed(s, 5);
-        unsigned length = e.value + unsigned(LowBits(s, e.op));
-        DropBits(s, e.op);
-        if (!dist.table)
-            return FastBadCode;
-        FastNeed(s, MaxCodeBits);
-        e = FastSymbol(s, dist.table, dist.rootBits);
-        if (e.op == OpInvalid)
-            return FastBadCode;
-        DropBits(s, e.bits);
-        FastNeed(s, 13);
-        unsigned back = e.value + unsigned(LowBits(s, e.op));
-        DropBits(s, e.op);
-        unsigned w = s.windowPos;
+        if (e.op == OpEndOfBlock) {
+            exit = FastEndOfBlock;
+            break;
+        }
+        FastNeed(r, 5);
+        unsigned length = e.value + FastTake(r, e.op);
+        if (!distTable) {
+            exit = FastBadCode;
+            break;
+        }
+        FastNeed(r, MaxCodeBits);
+        e = FastSymbol(r, distTable, distMask);
+        if (e.op == OpInvalid) {
+            exit = FastBadCode;
+            break;
+        }
+        FastTake(r, e.bits);
+        FastNeed(r, 13);
+        unsigned back = e.value + FastTake(r, e.op);
         unsigned from = (w - back) & (WindowSize - 1);
-        if (from + length <= WindowSize) {
+        if (from < w && w - from >= 8 && length <= 16) {
+            // The most common match: short, from at least a piece behind, copied in two
+            // overlapping pieces that end exactly at its end.
+            unsigned char *to = window + w;
+            const unsigned char *source = window + from;
+            if (length >= 8) {
+                Copy8(to, source);
+                Copy8(to + length - 8, source + length - 8);
+            } else if (length >= 4) {
+                Copy4(to, source);
+                Copy4(to + length - 4, source + length - 4);
+            } else {
+                to[0] = source[0], to[1] = source[1], to[2] = source[2];
+            }
+            w += length;
+        } else if (from + length <= WindowSize) {
             CopyWithin(window + w, window + from, length);
-            s.windowPos = w + length;
+            w += length;
         } else {
-            CopyMatch(s, length, back);  // never fills the window here
+            s.windowPos = w;
+            CopyMatch(s, length, back);  // split at the window's end, which it never fills here
+            w = s.windowPos;
         }
     }
-    return FastSlowDown;
+    s.bitBuffer = r.bits;
+    s.bitCount = r.count;
+    s.windowPos = w;
+    InputPos = r.in;
+    InputCount = r.avail;
+    return exit;
 }
 
 // Decodes codes until the end of the block: the fast loop while it may run, a careful
