@@ -568,7 +568,14 @@ FastExit FastLoop(Inflater &s, const Decoder &lit, const Decoder &dist)
     FastExit exit = FastSlowDown;
     while (r.avail >= FastInputBytes && w < WindowSize - MaxMatch) {
         FastNeed(r, MaxCodeBits);
-        Code e = FastSymbol(r, litTable, litMask);
+        Code e = litTable[r.bits & litMask];
+        if (e.op == OpLiteral) {  // the most common case first
+            FastTake(r, e.bits);
+            window[w++] = uint8_t(e.value);
+            continue;
+        }
+        if (e.op > 16)
+            e = FastSymbol(r, litTable, litMask);
         if (e.op == OpInvalid) {
             exit = FastBadCode;
             break;
