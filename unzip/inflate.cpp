@@ -146,7 +146,9 @@ inline void DropBits(Inflater &s, unsigned n)
 }
 
 // Fills the buffer with whole bytes from InputBuffer, as many as fit; needs a word's
-// bytes there. The last byte taken is left in ByteSlot, as NextByte would leave it.
+// bytes there. The bits of the word beyond the bytes taken stay above the count: they are
+// the next bytes' own bits, so that whichever refill takes those bytes later ORs in the
+// same bits again. (Anything that takes input bytes past the buffer must clear them.)
 inline void RefillWord(Inflater &s)
 {
     BitWord word;
