@@ -861,6 +861,11 @@ int DecodeBlock(int *final)
 
 }  // namespace
 
+// Within an entry the slot holds exactly what a byte-at-a-time decoder leaves there when
+// the data run out (the last byte of each chunk always comes through NextByte). After an
+// entry whose stream ends before its data do, it holds the last byte a refill took, which
+// can lie a few bytes further on; only a following entry without any data (a result code
+// of Inflate, never its output) can tell.
 uint16_t ByteSlot;
 
 void ReleaseBlockTables()
