@@ -1,16 +1,19 @@
-// Benchmark of the extraction engine (not a test): makes a corpus of program-like files
-// (executable-like, text, already-compressed data) and measures the engine's test-only
-// and extracting throughput beside zlib's raw inflate + crc32 and libdeflate, and the
-// engine's peak memory on a ~100 MB and a ~1 GB archive.
-//   cx_bench make DIR     writes DIR/corpus.zip and DIR/large.zip (about 2 minutes)
-//   cx_bench run DIR      measures and prints the figures
-#include <libdeflate.h>
-#include <zlib.h>
-
+// Benchmark of the extraction engine (a program of the project, not a test). It makes
+// archives of program-like files (executable-like, text, already-compressed data) as
+// Deflate, stored and encrypted Deflate, and then times whole processes on the same
+// archive file, interleaved round by round: the native `cxunzip -t -c` beside cx_peer,
+// a tool that tests the archive with zlib or with libdeflate as a typical unzipper does
+// (bench/peer.cpp); and the Windows cxunzip.exe under Wine beside cx_peer built with
+// zlib by the same mingw-w64 for the same target. It prints the medians, their ratios
+// and each process's peak memory.
+//   cx_bench make DIR [--large]   writes DIR/deflate.zip, stored.zip, encrypted.zip (and
+//                                 large.zip, about 1 GB of Deflate, for the memory check)
+//   cx_bench run DIR [ROUNDS]     measures (7 rounds unless told) and prints
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,8 +25,6 @@
 #include <string>
 #include <vector>
 
-#include "unzip/seam.h"
-#include "unzip/unzip.h"
 #include "tools/cxzip/zipwriter.h"
 
 namespace fs = std::filesystem;
@@ -116,16 +117,20 @@ std::string Compressed(size_t size, Random &r)
     return s;
 }
 
-struct Stored {
-    ZipEntry entry;
-    size_t stored;
-};
 
-// The corpus: distinct files compressed once; `copies` rounds of them make an archive.
-std::vector<Stored> MakeFiles(size_t total)
+void Fail(const char *what)
+{
+    fprintf(stderr, "cx_bench: %s\n", what);
+    exit(1);
+}
+
+const char BenchPassword[] = "Corvex-Bench";
+
+// The corpus: distinct files of about `total` bytes, each deflated once at level 6.
+std::vector<ZipEntry> MakeFiles(size_t total)
 {
     Random r{12345};
-    std::vector<Stored> files;
+    std::vector<ZipEntry> files;
     size_t made = 0;
     for (int n = 0; made < total; n++) {
         size_t size = (256u << 10) + r.Below(4u << 20);
@@ -135,29 +140,43 @@ std::vector<Stored> MakeFiles(size_t total)
         e.name = std::string(kind < 4 ? "bin/prog" : kind < 8 ? "doc/text" : "data/pack") +
                  std::to_string(n) + (kind < 4 ? ".ex_" : kind < 8 ? ".txt" : ".cab");
         e.raw = DeflateRaw(e.data, 6);
-        e.hasRaw = true;
         e.crc = ZipCrc32(e.data);
         e.overrideCrc = true;
         e.uncompressedSize = uint32_t(e.data.size());
         e.overrideSize = true;
         made += e.data.size();
-        files.push_back({e, e.raw.size()});
+        files.push_back(e);
     }
     return files;
 }
 
-void WriteArchive(const std::string &path, std::vector<Stored> &files, uint64_t minimumBytes)
+enum Kind { Deflate, Stored, Encrypted };
+
+// Writes rounds of the files until the archive holds `minimumBytes` of entry data.
+void WriteArchive(const std::string &path, const std::vector<ZipEntry> &files, Kind kind,
+                  uint64_t minimumBytes)
 {
     FILE *f = fopen(path.c_str(), "wb");
+    if (!f) {
+        perror(path.c_str());
+        exit(1);
+    }
     ZipWriter zip;
     uint64_t written = 0;
     for (int round = 0; written < minimumBytes || round == 0; round++) {
-        for (Stored &s : files) {
-            ZipEntry e = s.entry;
+        for (const ZipEntry &file : files) {
+            ZipEntry e = file;
             e.name = "r" + std::to_string(round) + "/" + e.name;
+            e.hasRaw = true;
+            if (kind == Stored) {
+                e.method = 0;
+                e.raw = e.data;
+            }
+            if (kind == Encrypted)
+                e.password = BenchPassword;
             e.data.clear();  // the raw data and the recorded CRC and size stand for it
+            written += e.raw.size();
             zip.Add(e);
-            written += s.stored;
             zip.Spill(f);
         }
     }
@@ -166,190 +185,215 @@ void WriteArchive(const std::string &path, std::vector<Stored> &files, uint64_t 
     fclose(f);
 }
 
-// The archive's entries as a front-to-back reader sees them, for the peers.
-struct Entry {
-    const unsigned char *data;
-    size_t compressed, uncompressed;
-    uint32_t crc;
+struct Sample {
+    double seconds;
+    long peakKiB;
 };
 
-std::vector<Entry> ListEntries(const std::string &archive)
+// Runs `argv` to its end with its output discarded: wall time and peak memory.
+Sample RunProcess(const std::vector<std::string> &argv, int *status)
 {
-    std::vector<Entry> entries;
-    const unsigned char *p = reinterpret_cast<const unsigned char *>(archive.data());
-    size_t at = 0;
-    auto u16 = [&](size_t o) { return unsigned(p[o] | (p[o + 1] << 8)); };
-    auto u32 = [&](size_t o) { return uint32_t(u16(o) | (uint32_t(u16(o + 2)) << 16)); };
-    while (at + 30 <= archive.size() && u32(at) == 0x04034b50) {
-        size_t name = u16(at + 26), extra = u16(at + 28);
-        Entry e{p + at + 30 + name + extra, u32(at + 18), u32(at + 22), u32(at + 14)};
-        entries.push_back(e);
-        at += 30 + name + extra + e.compressed;
+    std::vector<char *> args;
+    for (const std::string &a : argv)
+        args.push_back(const_cast<char *>(a.c_str()));
+    args.push_back(nullptr);
+    fflush(stdout);  // or the child's copy of the buffer comes out again
+    auto start = std::chrono::steady_clock::now();
+    pid_t child = fork();
+    if (child == 0) {
+        if (!freopen("/dev/null", "w", stdout))
+            _exit(127);
+        execv(args[0], args.data());
+        _exit(127);
     }
-    return entries;
+    struct rusage usage;
+    wait4(child, status, 0, &usage);
+    double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return {s, usage.ru_maxrss};
 }
 
-double Seconds(const std::function<void()> &work, int rounds = 5)
-{
-    double best = 1e9;
-    for (int i = 0; i < rounds; i++) {
-        auto start = std::chrono::steady_clock::now();
-        work();
-        double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        best = std::min(best, s);
+struct Contender {
+    std::string label;
+    std::vector<std::string> argv;
+    std::vector<Sample> samples;
+    double Median() const
+    {
+        std::vector<double> t;
+        for (const Sample &s : samples)
+            t.push_back(s.seconds);
+        std::sort(t.begin(), t.end());
+        return t.empty() ? 0 : t[t.size() / 2];
     }
-    return best;
+    long Peak() const
+    {
+        long p = 0;
+        for (const Sample &s : samples)
+            p = std::max(p, s.peakKiB);
+        return p;
+    }
+};
+
+// Rounds interleave the contenders, so that a change in the machine's load falls on all
+// of them; the median of each one's rounds counts.
+bool Measure(std::vector<Contender> &all, int rounds)
+{
+    for (int round = 0; round < rounds; round++)
+        for (Contender &c : all) {
+            int status = 0;
+            c.samples.push_back(RunProcess(c.argv, &status));
+            if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+                fprintf(stderr, "cx_bench: %s failed (status %d)\n", c.label.c_str(), status);
+                return false;
+            }
+        }
+    return true;
 }
 
-std::string ReadFileBytes(const std::string &path)
+void Print(const char *title, double megabytes, const std::vector<Contender> &all)
 {
-    FILE *f = fopen(path.c_str(), "rb");
-    if (!f)
-        return std::string();
-    std::string s;
-    char buffer[1 << 16];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0)
-        s.append(buffer, n);
-    fclose(f);
+    printf("\n%s (%.1f MB of entry data)\n", title, megabytes);
+    double engine = all[0].Median();
+    for (const Contender &c : all)
+        printf("  %-34s %8.3f s %8.1f MB/s   peak %7ld KiB   engine/this %.2f\n", c.label.c_str(),
+               c.Median(), megabytes / c.Median(), c.Peak(), engine / c.Median());
+}
+
+std::string WindowsPath(const std::string &path)
+{
+    std::string s = "Z:" + fs::absolute(path).string();
+    std::replace(s.begin(), s.end(), '/', '\\');
     return s;
 }
 
-void Fail(const char *what)
+bool Executable(const std::string &path)
 {
-    fprintf(stderr, "cx_bench: %s\n", what);
-    exit(1);
+    return access(path.c_str(), X_OK) == 0;
 }
 
-int RunEngine(const char *archive, const char *folder)
-{
-    ExtractOptions o;
-    memset(&o, 0, sizeof o);
-    o.archivePath = archive;
-    o.outputFolder = folder;
-    o.reportCrcErrors = 1;
-    return ExtractArchive(&o) == 1 && o.resultCode == 0;
-}
+// The Wine and the Windows tree to compare with: the shipped i686 tree where 32-bit
+// programs run, else the x86_64 twin under 64-bit Wine.
+struct WineSide {
+    std::string tree, wine, label;
+};
 
-// Peak resident memory (KiB) of a child that runs `work`.
-long PeakKiB(const std::function<void()> &work)
+bool PickWine(const std::string &probeArchive, WineSide *side)
 {
-    pid_t child = fork();
-    if (child == 0) {
-        work();
-        _exit(0);
+    const WineSide candidates[] = {
+        {CX_WIN_TREE_I686, "/usr/lib/wine/wine", "i686 (the shipped 32-bit build)"},
+        {CX_WIN_TREE_X86_64, "/usr/lib/wine/wine64", "x86_64 twin (no 32-bit code runs here)"},
+    };
+    for (const WineSide &c : candidates) {
+        std::string exe = c.tree + "/tools/cxunzip/cxunzip.exe";
+        std::string peer = c.tree + "/bench/cx_peer_zlib.exe";
+        if (!Executable(c.wine) || !fs::exists(exe) || !fs::exists(peer))
+            continue;
+        int status = 0;
+        RunProcess({c.wine, exe, "-t", "-c", probeArchive}, &status);
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+            *side = c;
+            return true;
+        }
+        printf("(the %s tree does not run here: status %d)\n", c.label.c_str(), status);
     }
-    int status;
-    struct rusage usage;
-    wait4(child, &status, 0, &usage);
-    return usage.ru_maxrss;
+    return false;
 }
 
-void Ignore(const char *text)
+double EntryMegabytes(const std::vector<ZipEntry> &files)
 {
-    fprintf(stderr, "engine: %s\n", text);
+    double total = 0;
+    for (const ZipEntry &e : files)
+        total += e.uncompressedSize;
+    return total / 1e6;
 }
 
 }  // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc != 3)
-        Fail("usage: cx_bench make|run DIR");
+    if (argc < 3)
+        Fail("usage: cx_bench make DIR [--large] | cx_bench run DIR [ROUNDS]");
     std::string dir = argv[2];
-    std::string corpus = dir + "/corpus.zip", large = dir + "/large.zip";
+    std::string names[] = {dir + "/deflate.zip", dir + "/stored.zip", dir + "/encrypted.zip"};
+    std::string large = dir + "/large.zip", info = dir + "/megabytes";
     if (strcmp(argv[1], "make") == 0) {
         fs::create_directories(dir);
-        std::vector<Stored> files = MakeFiles(100u << 20);
-        WriteArchive(corpus, files, 0);
-        WriteArchive(large, files, 1ull << 30);
+        std::vector<ZipEntry> files = MakeFiles(100u << 20);
+        for (Kind k : {Deflate, Stored, Encrypted})
+            WriteArchive(names[k], files, k, 0);
+        if (argc > 3 && strcmp(argv[3], "--large") == 0)
+            WriteArchive(large, files, Deflate, 1ull << 30);
+        FILE *f = fopen(info.c_str(), "w");
+        fprintf(f, "%.3f\n", EntryMegabytes(files));
+        fclose(f);
         return 0;
     }
     if (strcmp(argv[1], "run") != 0)
-        Fail("usage: cx_bench make|run DIR");
-    EngineMessageSink = Ignore;
+        Fail("usage: cx_bench make DIR [--large] | cx_bench run DIR [ROUNDS]");
+    int rounds = argc > 3 ? atoi(argv[3]) : 7;
+    double megabytes = 0;
+    FILE *f = fopen(info.c_str(), "r");
+    if (!f || fscanf(f, "%lf", &megabytes) != 1)
+        Fail("no archives: run cx_bench make DIR first");
+    fclose(f);
 
-    std::string bytes = ReadFileBytes(corpus);
-    std::vector<Entry> entries = ListEntries(bytes);
-    size_t total = 0, packed = 0, largest = 0;
-    for (const Entry &e : entries) {
-        total += e.uncompressed;
-        packed += e.compressed;
-        largest = std::max(largest, e.uncompressed);
-    }
-    printf("corpus: %zu entries, %.1f MB uncompressed, %.1f MB in the archive (ratio %.3f)\n",
-           entries.size(), total / 1e6, packed / 1e6, double(packed) / double(total));
-
-    auto engineTestRun = [&] {
-        if (!RunEngine(corpus.c_str(), nullptr))
-            Fail("engine test run failed");
-    };
-    std::string out = dir + "/out";
-    fs::create_directories(out);
-    auto engineExtractRun = [&] {
-        if (!RunEngine(corpus.c_str(), out.c_str()))
-            Fail("engine extracting run failed");
-    };
-
-    std::vector<unsigned char> chunk(28672);
-    auto zlibRun = [&] {
-        for (const Entry &e : entries) {
-            z_stream z{};
-            inflateInit2(&z, -15);
-            z.next_in = const_cast<Bytef *>(e.data);
-            z.avail_in = uInt(e.compressed);
-            uLong crc = crc32(0, Z_NULL, 0);
-            int rc;
-            do {
-                z.next_out = chunk.data();
-                z.avail_out = uInt(chunk.size());
-                rc = inflate(&z, Z_NO_FLUSH);
-                crc = crc32(crc, chunk.data(), uInt(chunk.size() - z.avail_out));
-            } while (rc == Z_OK);
-            inflateEnd(&z);
-            if (rc != Z_STREAM_END || crc != e.crc)
-                Fail("zlib failed");
+    const char *titles[] = {"Deflate", "stored", "encrypted Deflate"};
+    for (Kind k : {Deflate, Stored, Encrypted}) {
+        std::vector<std::string> password;
+        if (k == Encrypted)
+            password = {"-P", BenchPassword};
+        std::vector<std::string> engine = {CX_CXUNZIP, "-t", "-c"};
+        engine.insert(engine.end(), password.begin(), password.end());
+        engine.push_back(names[k]);
+        std::vector<std::string> zlib = {CX_PEER, "zlib", names[k]};
+        std::vector<std::string> libdeflate = {CX_PEER, "libdeflate", names[k]};
+        if (k == Encrypted) {
+            zlib.push_back(BenchPassword);
+            libdeflate.push_back(BenchPassword);
         }
-    };
-    std::vector<unsigned char> whole(largest);
-    libdeflate_decompressor *d = libdeflate_alloc_decompressor();
-    auto libdeflateRun = [&] {
-        for (const Entry &e : entries) {
-            size_t actual = 0;
-            if (libdeflate_deflate_decompress(d, e.data, e.compressed, whole.data(), e.uncompressed,
-                                              &actual) != LIBDEFLATE_SUCCESS ||
-                libdeflate_crc32(0, whole.data(), actual) != e.crc)
-                Fail("libdeflate failed");
-        }
-    };
-    // Rounds interleave the decoders, so that a change in the machine's load falls on
-    // all of them; each one's best round counts.
-    double engineTest = 1e9, engineExtract = 1e9, zlibTime = 1e9, libdeflateTime = 1e9;
-    for (int round = 0; round < 7; round++) {
-        engineTest = std::min(engineTest, Seconds(engineTestRun, 1));
-        engineExtract = std::min(engineExtract, Seconds(engineExtractRun, 1));
-        zlibTime = std::min(zlibTime, Seconds(zlibRun, 1));
-        libdeflateTime = std::min(libdeflateTime, Seconds(libdeflateRun, 1));
+        std::vector<Contender> all = {{"native cxunzip -t -c", engine, {}},
+                                      {"zlib peer", zlib, {}},
+                                      {"libdeflate peer", libdeflate, {}}};
+        if (!Measure(all, rounds))
+            return 1;
+        Print(titles[k], megabytes, all);
     }
-    fs::remove_all(out);
-    libdeflate_free_decompressor(d);
 
-    auto rate = [&](double s) { return total / 1e6 / s; };
-    printf("%-34s %8s %10s\n", "decoder (uncompressed MB/s)", "MB/s", "time");
-    printf("%-34s %8.1f %9.3fs\n", "engine, test only (from the file)", rate(engineTest), engineTest);
-    printf("%-34s %8.1f %9.3fs\n", "engine, extracting", rate(engineExtract), engineExtract);
-    printf("%-34s %8.1f %9.3fs\n", "zlib inflate + crc32 (in memory)", rate(zlibTime), zlibTime);
-    printf("%-34s %8.1f %9.3fs\n", "libdeflate + crc32 (in memory)", rate(libdeflateTime), libdeflateTime);
-    printf("engine test-only time / zlib: %.2f, / libdeflate: %.2f\n", engineTest / zlibTime,
-           engineTest / libdeflateTime);
+    WineSide side;
+    if (!PickWine(WindowsPath(names[Stored]), &side)) {
+        printf("\nWindows build: no Windows tree runs under Wine here; skipped\n");
+    } else {
+        printf("\nWindows build under Wine: %s\n", side.label.c_str());
+        for (Kind k : {Deflate, Stored, Encrypted}) {
+            std::vector<std::string> engine = {side.wine, side.tree + "/tools/cxunzip/cxunzip.exe",
+                                               "-t", "-c"};
+            std::vector<std::string> zlib = {side.wine, side.tree + "/bench/cx_peer_zlib.exe",
+                                             "zlib", WindowsPath(names[k])};
+            std::vector<std::string> drain = {side.wine, side.tree + "/bench/cx_peer_zlib.exe",
+                                              "zlib-drain", WindowsPath(names[k])};
+            if (k == Encrypted) {
+                engine.push_back("-P");
+                engine.push_back(BenchPassword);
+                zlib.push_back(BenchPassword);
+                drain.push_back(BenchPassword);
+            }
+            engine.push_back(WindowsPath(names[k]));
+            std::vector<Contender> all = {{"cxunzip.exe -t -c", engine, {}},
+                                          {"zlib peer (same mingw-w64)", zlib, {}},
+                                          {"zlib peer + the engine's queue drains", drain, {}}};
+            if (!Measure(all, rounds))
+                return 1;
+            Print(titles[k], megabytes, all);
+        }
+    }
 
-    bytes.clear();
-    bytes.shrink_to_fit();
-    long baseline = PeakKiB([] {});
-    long small = PeakKiB([&] { RunEngine(corpus.c_str(), nullptr); });
-    long big = PeakKiB([&] { RunEngine(large.c_str(), nullptr); });
-    printf("peak resident memory, test-only run: %.1f MB archive %ld KiB, %.1f MB archive %ld KiB "
-           "(the process before the run: %ld KiB)\n",
-           fs::file_size(corpus) / 1e6, small, fs::file_size(large) / 1e6, big, baseline);
+    if (fs::exists(large)) {
+        std::vector<Contender> memory = {{"native cxunzip, ~100 MB archive", {CX_CXUNZIP, "-t", "-c", names[Deflate]}, {}},
+                                         {"native cxunzip, ~1 GB archive", {CX_CXUNZIP, "-t", "-c", large}, {}}};
+        if (!Measure(memory, 1))
+            return 1;
+        printf("\npeak memory: %ld KiB on the %.0f MB archive, %ld KiB on the %.0f MB one\n",
+               memory[0].Peak(), fs::file_size(names[Deflate]) / 1e6, memory[1].Peak(),
+               fs::file_size(large) / 1e6);
+    }
     return 0;
 }

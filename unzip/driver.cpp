@@ -165,3 +165,45 @@ int ExtractArchive(ExtractOptions *options)
     CleanUp();
     return 1;
 }
+
+int InflateData(SeamFile data, uint32_t size, SeamFile output, const unsigned char *window,
+                uint32_t *crc)
+{
+    static ExtractOptions options;  // no owner window, nothing reported
+    if (Busy)
+        return -1;
+    Busy = 1;
+    CurrentOptions = &options;
+    TestOnly = output == NoFile;
+    ArchiveFile = data;
+    OutputFile = output;
+    int result = -1;
+    SlideWindow = static_cast<unsigned char *>(SeamAlloc(SlideWindowSize));
+    InputBuffer = static_cast<unsigned char *>(SeamAlloc(IoBufferSize));
+    OutputBuffer = static_cast<unsigned char *>(SeamAlloc(IoBufferSize));
+    if (SlideWindow && InputBuffer && OutputBuffer) {
+        memset(SlideWindow, 0, SlideWindowSize);
+        if (window)
+            memcpy(SlideWindow, window, 32768);
+        RemainingCompressed = size;
+        InputCount = 0;
+        Encrypted = 0;
+        EntryCrc = 0xffffffffu;
+        int code = setjmp(AbortPoint);
+        if (code == 0) {
+            result = Inflate();
+            FlushOutput();
+        } else {
+            result = -code;
+        }
+        *crc = ~EntryCrc;
+    }
+    ReleaseBlockTables();
+    SeamFree(SlideWindow);
+    SeamFree(InputBuffer);
+    SeamFree(OutputBuffer);
+    SlideWindow = InputBuffer = OutputBuffer = nullptr;
+    ArchiveFile = OutputFile = NoFile;
+    Busy = 0;
+    return result;
+}

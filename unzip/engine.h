@@ -36,6 +36,14 @@ void ShowEngineError(const char *format, ...);
 // Ends the run from any depth; ExtractArchive stores `code` and cleans up.
 [[noreturn]] void AbortRun(int code);
 
+// Decodes `size` bytes of `data` (from where it stands) as one deflated entry's data,
+// outside any archive walk, with the window starting as `window` (32768 bytes; null for
+// zeros) and the output written to `output` (NoFile: not written); *crc gets its CRC-32.
+// Returns Inflate's result, -code when the run was aborted, -1 while a run is going on.
+// The one door to Inflate for the tests and the fuzz targets.
+int InflateData(SeamFile data, uint32_t size, SeamFile output, const unsigned char *window,
+                uint32_t *crc);
+
 // Copies `src` into `dst` of `size` bytes, terminated; 0 when it had to be cut.
 int CopyTextBounded(char *dst, size_t size, const char *src);
 
@@ -100,6 +108,7 @@ void DecryptBuffer(unsigned char *data, unsigned count);
 int CheckEncryptionHeader();
 
 // Deflate decoder (inflate.cpp).
+extern uint16_t ByteSlot;  // the cell NextByte fills for the decoder; never reset
 int Inflate();
 // Releases the tables of a block that an abort left behind.
 void ReleaseBlockTables();

@@ -1,8 +1,24 @@
 // The Deflate decoder (RFC 1951): stored, fixed and dynamic blocks with table-driven
-// Huffman decoding. It pulls bytes through NextByte and hands output through FlushWindow;
-// it knows nothing of files or windows. Owns the bit state and the block's tables.
+// Huffman decoding. It pulls bytes from the pipeline's InputBuffer (NextByte at its ends)
+// and hands output through FlushWindow; it knows nothing of files or windows. Owns the
+// bit state and the block's tables. Results: 0 done, 1 bad data, 2 reserved block type
+// or oversubscribed code, 3 no memory.
 //
-// Results: 0 done, 1 bad data, 2 reserved block type or oversubscribed code, 3 no memory.
+// Why it is fast:
+// - The bit buffer is a machine word (32 bits on i686, 64 on x86_64) refilled a whole
+//   word at a time straight from InputBuffer; NextByte is called only for the last bytes
+//   of a chunk and at the end of the data, where the byte-at-a-time rules must hold.
+// - Each code is one flat array: a root table indexed by the next LiteralRootBits or
+//   DistanceRootBits bits and its sub-tables behind it, linked by index.
+// - The inner loop (FastLoop) runs while the input holds enough bytes for any code and
+//   the window has room for the longest match: no end-of-data or window-end checks per
+//   symbol, one refill per code on 64 bits.
+// - Matches are copied in word pieces that never write past the match; stored blocks
+//   are moved as whole runs.
+// The careful path (NeedBits, DecodeSymbol) keeps the exact byte-at-a-time behaviour at
+// the end of the data: the same lookahead widths, the same limit of bytes read past the
+// end, so that every input gives the same result as a decoder that follows the rules
+// literally.
 #include "unzip/engine.h"
 
 #include <stdio.h>
@@ -11,313 +27,413 @@
 namespace {
 
 constexpr unsigned WindowSize = 32768;
+constexpr unsigned MaxMatch = 258;           // RFC 1951, 3.2.5
+constexpr unsigned MaxCodeBits = 15;         // RFC 1951, 3.2.7 (lengths 0..15)
+constexpr unsigned LengthCodes = 29;         // 257..285
+constexpr unsigned LiteralCodes = 256 + 1 + LengthCodes + 2;  // HLIT 0..31 reaches 288
+constexpr unsigned DistanceCodes = 30;
+constexpr unsigned CodeLengthCodes = 19;
+constexpr unsigned MaxHlit = 256 + 1 + LengthCodes;          // 286 literal/length lengths
+constexpr unsigned LiteralRootBits = 9;      // lookup widths of a dynamic block's codes
+constexpr unsigned DistanceRootBits = 6;
+constexpr unsigned CodeLengthRootBits = 7;   // and of the code-length code
+constexpr unsigned FixedLiteralRootBits = 7;
+constexpr unsigned FixedDistanceRootBits = 5;
 
-// One item of a decoding table. op: 0..13 extra bits of a length or distance code (value
-// is its base), 15 end of block, 16 literal (value), 17..32 link to a sub-table indexed
-// by op - 16 bits (next), 99 invalid code. bits: input bits taken before anything else.
-struct CodeEntry {
-    uint8_t op;
-    uint8_t bits;
-    union {
-        uint16_t value;
-        CodeEntry *next;
-    };
-};
-
-constexpr uint8_t OpInvalid = 99;
-constexpr uint8_t OpEndOfBlock = 15;
-constexpr uint8_t OpLiteral = 16;
-
-const uint16_t LowBitMasks[17] = {
-    0x0000, 0x0001, 0x0003, 0x0007, 0x000f, 0x001f, 0x003f, 0x007f, 0x00ff,
-    0x01ff, 0x03ff, 0x07ff, 0x0fff, 0x1fff, 0x3fff, 0x7fff, 0xffff};
-
-// RFC 1951, 3.2.7: order of the code-length code's lengths.
-const uint8_t CodeLengthOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5,
-                                     11, 4, 12, 3, 13, 2, 14, 1, 15};
-
-// RFC 1951, 3.2.5: length codes 257..285; 286 and 287 are invalid (extra 99).
-const uint16_t LengthBase[31] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27, 31,
-                                 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258, 0,  0};
-const uint16_t LengthExtra[31] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2,
-                                  3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0, 99, 99};
-// RFC 1951, 3.2.5: distance codes 0..29.
-const uint16_t DistanceBase[30] = {1,    2,    3,    4,    5,    7,     9,     13,    17,  25,
-                                   33,   49,   65,   97,   129,  193,   257,   385,   513, 769,
-                                   1025, 1537, 2049, 3073, 4097, 6145,  8193,  12289, 16385, 24577};
-const uint16_t DistanceExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
-                                    6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
-
-constexpr int LiteralLookupBits = 9;
-constexpr int DistanceLookupBits = 6;
-constexpr unsigned MaxCodeLength = 16;
-
-// A valid stream never needs more than 16 bits beyond its last byte, that is two bytes
-// past the end of the data; a third means the stream is cut short.
+// A valid stream never needs more than 16 bits beyond its last byte (a lookup width may
+// exceed the final code), that is two bytes past the end of the data; a third means the
+// stream is cut short.
 constexpr unsigned MaxBytesPastEnd = 2;
 
-uint32_t BitBuffer;
-unsigned BitCount;
-unsigned WindowPos;
-uint16_t ByteSlot;
-unsigned BytesPastEnd;  // bytes NeedBits took after NextByte reported the end
+// The bit buffer: a machine word (the 32-bit build pays for every 64-bit shift). The
+// native tests build the engine a second time with CX_INFLATE_WORD32, so that the 32-bit
+// word's paths run here too.
+#ifdef CX_INFLATE_WORD32
+typedef uint32_t BitWord;
+#else
+typedef uintptr_t BitWord;
+#endif
+constexpr unsigned WordBits = sizeof(BitWord) * 8;
 
-// The tables of the block being decoded: literal/length, distance, code-length. They are
-// released when the block ends, and by the driver's clean-up after an abort.
-CodeEntry *BlockTables[3];
-enum { LiteralSlot, DistanceSlot, CodeLengthSlot };
+// One table item. op: 0..13 extra bits of a length or distance code (value is its base),
+// 15 end of block, 16 literal (value), 17..32 link to a sub-table of op - 16 bits starting
+// at index value of the same array, 99 invalid code. bits: input bits taken first.
+struct Code {
+    uint8_t op;
+    uint8_t bits;
+    uint16_t value;
+};
+constexpr uint8_t OpEndOfBlock = 15;
+constexpr uint8_t OpLiteral = 16;
+constexpr uint8_t OpInvalid = 99;
 
-// Bit input over the block operations' local copies `b` (bits) and `k` (their count).
-// At the end of the data the slot's last byte is taken again; past the bound the block
-// ends with bad data.
-#define NEEDBITS(n)                                                                     \
-    do {                                                                                \
-        while (k < unsigned(n)) {                                                       \
-            if (NextByte(&ByteSlot) == 0 && ++BytesPastEnd > MaxBytesPastEnd)           \
-                return 1;                                                               \
-            b |= uint32_t(ByteSlot) << k;                                               \
-            k += 8;                                                                     \
-        }                                                                               \
-    } while (0)
-#define DROPBITS(n)    \
-    do {               \
-        b >>= (n);     \
-        k -= (n);      \
-    } while (0)
-
-void FreeDecodeTables(CodeEntry *table)
+// Items one code's array may need: the root table (its first table may come out one bit
+// wider than the root width, the upper half unused) and, per code longer than the root,
+// one sub-table on each level below it, none wider than the bits a longest code has left
+// nor than the root width. FillTables refuses to go beyond the bound all the same.
+constexpr unsigned TableItems(unsigned rootBits, unsigned codes, unsigned levels)
 {
-    while (table) {
-        CodeEntry *block = table - 1;
-        table = block->next;
-        SeamFree(block);
+    return (2u << rootBits) +
+           codes * levels * (1u << (MaxCodeBits - rootBits < rootBits ? MaxCodeBits - rootBits : rootBits));
+}
+constexpr unsigned LiteralTableSize = TableItems(LiteralRootBits, LiteralCodes, 1);
+constexpr unsigned DistanceTableSize = TableItems(DistanceRootBits, DistanceCodes, 2);
+constexpr unsigned CodeLengthTableSize = 2u << CodeLengthRootBits;  // its codes have at most 7 bits
+
+// RFC 1951, 3.2.7: order of the code-length code's lengths.
+const uint8_t CodeLengthOrder[CodeLengthCodes] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5,
+                                                  11, 4, 12, 3, 13, 2, 14, 1, 15};
+// RFC 1951, 3.2.5: length codes 257..285; 286 and 287 are invalid (extra 99).
+const uint16_t LengthBase[LengthCodes + 2] = {3,  4,  5,  6,  7,  8,  9,   10,  11,  13, 15,
+                                              17, 19, 23, 27, 31, 35, 43,  51,  59,  67, 83,
+                                              99, 115, 131, 163, 195, 227, 258, 0, 0};
+const uint8_t LengthExtra[LengthCodes + 2] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2,
+                                              3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0, 99, 99};
+// RFC 1951, 3.2.5: distance codes 0..29.
+const uint16_t DistanceBase[DistanceCodes] = {1,    2,    3,    4,    5,    7,    9,    13,
+                                              17,   25,   33,   49,   65,   97,   129,  193,
+                                              257,  385,  513,  769,  1025, 1537, 2049, 3073,
+                                              4097, 6145, 8193, 12289, 16385, 24577};
+const uint8_t DistanceExtra[DistanceCodes] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
+                                              6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+
+// The decoder's state. Each block operation works on a copy and stores it back when it
+// ends normally; the input position lives in the pipeline's InputPos and InputCount.
+struct Inflater {
+    BitWord bitBuffer;      // input bits not yet used, the next one lowest
+    unsigned bitCount;
+    unsigned windowPos;     // where the next output byte goes in SlideWindow
+    unsigned bytesPastEnd;  // bytes taken again from ByteSlot after the end of the data
+};
+Inflater State;
+
+// The tables of the block being decoded, released when the block ends and by the
+// driver's clean-up after an abort.
+struct DecodeTables {
+    Code *literal;
+    Code *distance;
+    Code *codeLength;
+};
+DecodeTables Tables;
+
+// A code ready for decoding: its array (null when the code has no codes) and root width.
+struct Decoder {
+    const Code *table;
+    unsigned rootBits;
+};
+
+// Every step below returns a result: 0 to go on, else the code the block ends with (1
+// for bad data, a cut stream, a window that may not be handed on). The one checking
+// macro passes a failed step's result up.
+#define TRY(step)                 \
+    do {                          \
+        int failed_ = (step);     \
+        if (failed_)              \
+            return failed_;       \
+    } while (0)
+
+// ---- Bit input ------------------------------------------------------------------------
+
+inline BitWord LowBits(const Inflater &s, unsigned n)
+{
+    return s.bitBuffer & ((BitWord(1) << n) - 1);
+}
+
+inline void DropBits(Inflater &s, unsigned n)
+{
+    s.bitBuffer >>= n;
+    s.bitCount -= n;
+}
+
+// Fills the buffer with whole bytes from InputBuffer, as many as fit; needs a word's
+// bytes there. The bits of the word beyond the bytes taken stay above the count: they are
+// the next bytes' own bits, so that whichever refill takes those bytes later ORs in the
+// same bits again. (Anything that takes input bytes past the buffer must clear them.)
+inline void RefillWord(Inflater &s)
+{
+    BitWord word;
+    memcpy(&word, InputPos, sizeof word);  // little-endian on every target of the engine
+    s.bitBuffer |= word << s.bitCount;
+    unsigned taken = (WordBits - 1 - s.bitCount) >> 3;
+    InputPos += taken;
+    InputCount -= taken;
+    s.bitCount += taken << 3;
+}
+
+// Makes n bits (at most 16) available. Bytes come a word at a time while InputBuffer has
+// a word to spare, else one at a time through NextByte; at the end of the data the
+// slot's byte counts again, up to MaxBytesPastEnd times. 1 when the stream is cut short.
+int Refill(Inflater &s, unsigned n)
+{
+    while (s.bitCount < n) {
+        if (InputCount > sizeof(BitWord)) {
+            RefillWord(s);
+            continue;
+        }
+        if (NextByte(&ByteSlot) == 0 && ++s.bytesPastEnd > MaxBytesPastEnd)
+            return 1;
+        s.bitBuffer |= BitWord(ByteSlot) << s.bitCount;
+        s.bitCount += 8;
     }
+    return 0;
 }
 
-void ReleaseSlot(int slot)
+inline int NeedBits(Inflater &s, unsigned n)
 {
-    FreeDecodeTables(BlockTables[slot]);
-    BlockTables[slot] = nullptr;
+    return s.bitCount >= n ? 0 : Refill(s, n);
 }
 
-// Builds the tables of a code from its lengths b[0..n-1] (each 0..16). Symbols below s
-// are simple (literal, end of block, or a code-length symbol); the others take their
-// base and extra bits from d and e. *m is the lookup width asked, and then used.
-// Returns 0 complete, 1 incomplete (tables made all the same), 2 oversubscribed, 3 no
-// memory (nothing left allocated).
-int BuildDecodeTables(const unsigned *b, unsigned n, unsigned s, const uint16_t *d,
-                      const uint16_t *e, CodeEntry **t, int *m)
+// Whether bits past the end of the data have been used up: what they made is garbage.
+inline int UsedBitsPastEnd(const Inflater &s)
 {
-    unsigned c[MaxCodeLength + 1] = {};
+    return s.bytesPastEnd * 8 > s.bitCount;
+}
+
+// Hands the full window on; refused (1) when bits past the end of the data helped fill it.
+int WindowFull(Inflater &s)
+{
+    if (UsedBitsPastEnd(s))
+        return 1;
+    FlushWindow(WindowSize);
+    s.windowPos = 0;
+    return 0;
+}
+
+inline int Emit(Inflater &s, unsigned char byte)
+{
+    SlideWindow[s.windowPos++] = byte;
+    return s.windowPos < WindowSize ? 0 : WindowFull(s);
+}
+
+// ---- Tables -----------------------------------------------------------------------------
+
+enum BuildResult { Complete, Incomplete, Oversubscribed, NoMemory };
+
+// What one code's symbols stand for: symbols below `simple` are literals, the end of
+// block or code-length symbols; the others take base and extra bits from the lists.
+struct SymbolKind {
+    unsigned simple;
+    const uint16_t *base;
+    const uint8_t *extra;
+};
+
+struct LengthCounts {
+    unsigned count[MaxCodeBits + 1];
+    unsigned shortest, longest;
+    unsigned freePatterns;  // patterns of `longest` bits no code takes
+};
+
+// Step 1: counts the codes of each length; 0 when there is none at all.
+int CountLengths(const uint8_t *lengths, unsigned n, LengthCounts &c)
+{
+    memset(c.count, 0, sizeof c.count);
     for (unsigned i = 0; i < n; i++)
-        c[b[i]]++;
-    if (c[0] == n) {
-        *t = nullptr;
-        *m = 0;
+        c.count[lengths[i]]++;
+    if (c.count[0] == n)
         return 0;
-    }
-
-    int kmin = 1;
-    while (c[kmin] == 0)
-        kmin++;
-    int g = MaxCodeLength;
-    while (c[g] == 0)
-        g--;
-    int l = *m;
-    if (l < kmin)
-        l = kmin;
-    if (l > g)
-        l = g;
-    *m = l;
-
-    int y = 1 << kmin;
-    for (int k = kmin; k < g; k++) {
-        y -= int(c[k]);
-        if (y < 0)
-            return 2;
-        y <<= 1;
-    }
-    y -= int(c[g]);
-    if (y < 0)
-        return 2;
-    c[g] += unsigned(y);
-
-    // Symbols in code order: by length, then by symbol.
-    unsigned listed[288];
-    unsigned offset[MaxCodeLength + 2];
-    offset[1] = 0;
-    for (unsigned k = 1; k <= MaxCodeLength; k++)
-        offset[k + 1] = offset[k] + (k == unsigned(g) ? c[k] - unsigned(y) : c[k]);
-    unsigned real = 0;
-    for (unsigned i = 0; i < n; i++)
-        if (b[i] != 0) {
-            listed[offset[b[i]]++] = i;
-            real++;
-        }
-    unsigned next = 0;  // the next listed symbol to place
-
-    CodeEntry *tables[MaxCodeLength + 1];
-    unsigned pattern[MaxCodeLength + 1];
-    pattern[0] = 0;
-    CodeEntry **link = t;
-    *t = nullptr;
-    CodeEntry *q = nullptr;
-    unsigned z = 0;  // entries in the current table
-    unsigned i = 0;  // the current code, bit-reversed
-    int h = -1;
-    int w = -l;
-    CodeEntry r;
-    r.op = 0;
-    r.bits = 0;
-    r.value = 0;
-
-    // Codes are placed shortest first, in the order the symbols were listed.
-    for (int k = kmin; k <= g; k++) {
-        unsigned a = c[k];
-        while (a-- > 0) {
-            while (k > w + l) {
-                h++;
-                w += l;
-                unsigned zmax = unsigned(g - w) > unsigned(l) ? unsigned(l) : unsigned(g - w);
-                unsigned j = unsigned(k - w);
-                unsigned f = 1u << j;
-                if (f > a + 1) {
-                    f -= a + 1;
-                    unsigned lengthAt = unsigned(k);
-                    while (++j < zmax) {
-                        f <<= 1;
-                        if (f <= c[++lengthAt])
-                            break;
-                        f -= c[lengthAt];
-                    }
-                }
-                z = 1u << j;
-                CodeEntry *block =
-                    static_cast<CodeEntry *>(SeamAlloc((z + 1) * sizeof(CodeEntry)));
-                if (!block) {
-                    if (h > 0)
-                        FreeDecodeTables(*t);
-                    *t = nullptr;
-                    fputs("\n*** inflate out of memory *** ", stderr);
-                    return 3;
-                }
-                *link = block + 1;
-                link = &block->next;
-                *link = nullptr;
-                q = block + 1;
-                tables[h] = q;
-                if (h > 0) {
-                    pattern[h] = i;
-                    CodeEntry up;
-                    up.op = uint8_t(16 + j);
-                    up.bits = uint8_t(l);
-                    up.next = q;
-                    tables[h - 1][i >> (w - l)] = up;
-                }
-            }
-
-            r.bits = uint8_t(k - w);
-            if (next >= real) {
-                r.op = OpInvalid;  // a placeholder; value stays that of the code before
-            } else {
-                unsigned v = listed[next++];
-                if (v < s) {
-                    r.op = v < 256 ? OpLiteral : OpEndOfBlock;
-                    r.value = uint16_t(v);
-                } else {
-                    r.op = uint8_t(e[v - s] & 0xff);
-                    r.value = d[v - s];
-                }
-            }
-            unsigned f = 1u << (k - w);
-            for (unsigned j = i >> w; j < z; j += f)
-                q[j] = r;
-
-            unsigned bit = 1u << (k - 1);
-            for (; i & bit; bit >>= 1)
-                i ^= bit;
-            i ^= bit;
-
-            while ((i & ((1u << w) - 1)) != pattern[h]) {
-                h--;
-                w -= l;
-            }
-        }
-    }
-    return (y != 0 && g != 1) ? 1 : 0;
+    c.shortest = 1;
+    while (c.count[c.shortest] == 0)
+        c.shortest++;
+    c.longest = MaxCodeBits;
+    while (c.count[c.longest] == 0)
+        c.longest--;
+    return 1;
 }
 
-// Emits through the local window position `w`.
-#define EMIT(byte)                        \
-    do {                                  \
-        SlideWindow[w++] = (byte);        \
-        if (w == WindowSize) {            \
-            FlushWindow(WindowSize);      \
-            w = 0;                        \
-        }                                 \
-    } while (0)
+// Step 2: whether the lengths give more codes than bit patterns; counts the free ones.
+BuildResult CheckCompleteness(LengthCounts &c)
+{
+    int left = 1 << c.shortest;
+    for (unsigned k = c.shortest; k < c.longest; k++) {
+        left -= int(c.count[k]);
+        if (left < 0)
+            return Oversubscribed;
+        left <<= 1;
+    }
+    left -= int(c.count[c.longest]);
+    if (left < 0)
+        return Oversubscribed;
+    c.freePatterns = unsigned(left);
+    return left == 0 || c.longest == 1 ? Complete : Incomplete;
+}
 
-// While codes are decoded, the input position and count live in locals and the bits in
-// a 64-bit local, filled eight bytes at a time while eight are at hand (the last bytes of
-// the data, and its end, still go through NextByte one at a time). Before NextByte is
-// called and when the loop is left, the input goes back to InputPos and InputCount with
-// whole unused bytes returned, so that at most 32 bits remain for BitBuffer, and the last
-// byte taken goes to ByteSlot: the state is the one a byte-at-a-time fetch leaves.
-#define SYNC_INPUT()                      \
-    do {                                  \
-        while (k > 32) {                  \
-            in--;                         \
-            avail++;                      \
-            k -= 8;                       \
-        }                                 \
-        if (in != InputPos)               \
-            ByteSlot = in[-1];            \
-        InputPos = in;                    \
-        InputCount = avail;               \
-    } while (0)
-#define LEAVE(result)                     \
-    do {                                  \
-        SYNC_INPUT();                     \
-        return (result);                  \
-    } while (0)
-#define HNEEDBITS(n)                                                                    \
-    do {                                                                                \
-        while (k < unsigned(n)) {                                                       \
-            if (avail >= 8) {                                                           \
-                uint64_t v = uint64_t(in[0]) | (uint64_t(in[1]) << 8) |                 \
-                             (uint64_t(in[2]) << 16) | (uint64_t(in[3]) << 24) |        \
-                             (uint64_t(in[4]) << 32) | (uint64_t(in[5]) << 40) |        \
-                             (uint64_t(in[6]) << 48) | (uint64_t(in[7]) << 56);         \
-                bb |= v << k;                                                           \
-                unsigned taken = (63 - k) >> 3;                                         \
-                in += taken;                                                            \
-                avail -= taken;                                                         \
-                k += taken << 3;                                                        \
-                continue;                                                               \
-            }                                                                           \
-            SYNC_INPUT();                                                               \
-            int got = NextByte(&ByteSlot);                                              \
-            in = InputPos;                                                              \
-            avail = InputCount;                                                         \
-            if (got == 0 && ++BytesPastEnd > MaxBytesPastEnd)                           \
-                return 1;                                                               \
-            bb |= uint64_t(ByteSlot) << k;                                              \
-            k += 8;                                                                     \
-        }                                                                               \
-    } while (0)
-#define HDROPBITS(n)   \
-    do {               \
-        bb >>= (n);    \
-        k -= (n);      \
-    } while (0)
+// Step 3: the symbols in code order (by length, then by symbol).
+unsigned SortSymbols(const uint8_t *lengths, unsigned n, const LengthCounts &c, uint16_t *sorted)
+{
+    unsigned offset[MaxCodeBits + 2];
+    offset[1] = 0;
+    for (unsigned k = 1; k <= MaxCodeBits; k++)
+        offset[k + 1] = offset[k] + c.count[k];
+    for (unsigned v = 0; v < n; v++)
+        if (lengths[v])
+            sorted[offset[lengths[v]]++] = uint16_t(v);
+    return offset[MaxCodeBits + 1];
+}
 
-// Copies 8 or 4 bytes that do not overlap.
+// The width of a new sub-table that begins with a code of k bits, `drop` bits in: as
+// narrow as the codes that follow allow, at most `root` bits and not beyond the longest.
+unsigned SubTableBits(const LengthCounts &c, unsigned k, unsigned drop, unsigned root,
+                      unsigned codesLeft)
+{
+    unsigned limit = c.longest - drop < root ? c.longest - drop : root;
+    unsigned bits = k - drop;
+    if ((1u << bits) > codesLeft + 1) {
+        unsigned patterns = (1u << bits) - (codesLeft + 1);
+        while (++bits < limit) {
+            patterns <<= 1;
+            unsigned codes = c.count[drop + bits] + (drop + bits == c.longest ? c.freePatterns : 0);
+            if (patterns <= codes)
+                break;
+            patterns -= codes;
+        }
+    }
+    return bits;
+}
+
+// Step 4: places every code, shortest first, into the root table and the sub-tables
+// behind it; the free patterns become invalid codes. 0 when `size` items do not do.
+int FillTables(const LengthCounts &c, const uint16_t *sorted, unsigned symbols,
+               const SymbolKind &kind, unsigned root, Code *table, unsigned size)
+{
+    unsigned levelStart[MaxCodeBits + 1];   // index of each level's table
+    unsigned levelPattern[MaxCodeBits + 1]; // the code bits that lead to it
+    unsigned levelBits = 0;                 // width of the newest table
+    unsigned used = 0;                      // items handed out so far
+    unsigned code = 0;                      // the current code, bit-reversed
+    int level = -1;
+    int drop = -int(root);                  // bits decoded before the current level
+    unsigned placed = 0;
+    Code entry = {0, 0, 0};
+    levelPattern[0] = 0;
+
+    for (unsigned k = c.shortest; k <= c.longest; k++) {
+        unsigned codes = c.count[k] + (k == c.longest ? c.freePatterns : 0);
+        while (codes-- > 0) {
+            while (int(k) > drop + int(root)) {
+                level++;
+                drop += int(root);
+                levelBits = SubTableBits(c, k, unsigned(drop), root, codes);
+                if (used + (1u << levelBits) > size)
+                    return 0;
+                levelStart[level] = used;
+                used += 1u << levelBits;
+                if (level > 0) {
+                    levelPattern[level] = code;
+                    Code link = {uint8_t(16 + levelBits), uint8_t(root),
+                                 uint16_t(levelStart[level])};
+                    table[levelStart[level - 1] + (code >> (drop - int(root)))] = link;
+                }
+            }
+
+            entry.bits = uint8_t(int(k) - drop);
+            if (placed == symbols) {
+                entry.op = OpInvalid;  // a free pattern; value stays that of the code before
+            } else {
+                unsigned v = sorted[placed++];
+                if (v < kind.simple) {
+                    entry.op = v < 256 ? OpLiteral : OpEndOfBlock;
+                    entry.value = uint16_t(v);
+                } else {
+                    entry.op = kind.extra[v - kind.simple];
+                    entry.value = kind.base[v - kind.simple];
+                }
+            }
+            Code *t = table + levelStart[level];
+            for (unsigned at = code >> drop; at < (1u << levelBits); at += 1u << (int(k) - drop))
+                t[at] = entry;
+
+            unsigned bit = 1u << (k - 1);  // the next code, in reversed bit order
+            while (code & bit)
+                bit >>= 1;
+            code = bit ? (code & (bit - 1)) | bit : 0;
+
+            while ((code & ((1u << drop) - 1)) != levelPattern[level]) {
+                level--;
+                drop -= int(root);
+            }
+        }
+    }
+    return 1;
+}
+
+// Builds the array of a code from its lengths into *slot (of `size` items), with the
+// root width asked for in *rootBits and given back as used (0 and no array when there
+// are no codes). An incomplete code is built only if `acceptIncomplete`.
+BuildResult BuildTables(const uint8_t *lengths, unsigned n, const SymbolKind &kind,
+                        Code **slot, unsigned size, unsigned *rootBits, int acceptIncomplete)
+{
+    LengthCounts c;
+    *slot = nullptr;
+    if (!CountLengths(lengths, n, c)) {
+        *rootBits = 0;
+        return Complete;
+    }
+    unsigned root = *rootBits;
+    if (root < c.shortest)
+        root = c.shortest;
+    if (root > c.longest)
+        root = c.longest;
+    *rootBits = root;
+    BuildResult result = CheckCompleteness(c);
+    if (result == Oversubscribed || (result == Incomplete && !acceptIncomplete))
+        return result;
+
+    uint16_t sorted[LiteralCodes];
+    unsigned symbols = SortSymbols(lengths, n, c, sorted);
+    Code *table = static_cast<Code *>(SeamAlloc(size * sizeof(Code)));
+    if (!table) {
+        fputs("\n*** inflate out of memory *** ", stderr);
+        return NoMemory;
+    }
+    *slot = table;
+    if (!FillTables(c, sorted, symbols, kind, root, table, size))
+        return Oversubscribed;  // cannot happen for a code that passed the checks
+    return result;
+}
+
+void ReleaseTable(Code **slot)
+{
+    SeamFree(*slot);
+    *slot = nullptr;
+}
+
+// ---- Symbols and matches -------------------------------------------------------------
+
+// Decodes one code with the same lookahead as a decoder that fetches a byte at a time:
+// the root width, then each sub-table's width.
+int DecodeSymbol(Inflater &s, const Decoder &d, Code *symbol)
+{
+    TRY(NeedBits(s, d.rootBits));
+    Code e = d.table[LowBits(s, d.rootBits)];
+    while (e.op > 16 && e.op != OpInvalid) {
+        DropBits(s, e.bits);
+        unsigned width = e.op - 16u;
+        TRY(NeedBits(s, width));
+        e = d.table[e.value + LowBits(s, width)];
+    }
+    if (e.op == OpInvalid)
+        return 1;
+    DropBits(s, e.bits);
+    *symbol = e;
+    return 0;
+}
+
+// Reads a code's extra bits onto its base.
+inline int ReadExtra(Inflater &s, Code e, unsigned *value)
+{
+    TRY(NeedBits(s, e.op));
+    *value = e.value + unsigned(LowBits(s, e.op));
+    DropBits(s, e.op);
+    return 0;
+}
+
 inline void Copy8(unsigned char *to, const unsigned char *from)
 {
     uint64_t piece;
     memcpy(&piece, from, 8);
     memcpy(to, &piece, 8);
 }
+
 inline void Copy4(unsigned char *to, const unsigned char *from)
 {
     uint32_t piece;
@@ -325,328 +441,418 @@ inline void Copy4(unsigned char *to, const unsigned char *from)
     memcpy(to, &piece, 4);
 }
 
-// Decodes codes until the end of the block. 0, or 1 for an invalid code (or a code
-// that has no table).
-int DecodeHuffmanData(const CodeEntry *tl, const CodeEntry *td, int bl, int bd)
+// Copies `count` bytes from `from` to `to` in the window as a byte-by-byte copy front to
+// back would (bytes just written are read again when the source is close behind), and
+// writes nothing past to + count: the bytes ahead are the oldest of the window, and a
+// later distance may still reach them. Source and destination lie inside the window.
+inline void CopyWithin(unsigned char *to, const unsigned char *from, unsigned count)
 {
-    uint64_t bb = BitBuffer;
-    unsigned k = BitCount;
-    unsigned w = WindowPos;
-    const unsigned char *in = InputPos;
-    unsigned avail = InputCount;
-    const unsigned ml = LowBitMasks[bl];
-    const unsigned md = LowBitMasks[bd];
-    unsigned char *const window = SlideWindow;
-    if (!tl)
-        return 1;
-
-    for (;;) {
-        HNEEDBITS(bl);
-        const CodeEntry *t = tl + (unsigned(bb) & ml);
-        unsigned op = t->op;
-        while (op > 16) {
-            if (op == OpInvalid)
-                LEAVE(1);
-            HDROPBITS(t->bits);
-            op -= 16;
-            HNEEDBITS(op);
-            t = t->next + (unsigned(bb) & LowBitMasks[op]);
-            op = t->op;
-        }
-        HDROPBITS(t->bits);
-
-        if (op == OpLiteral) {
-            window[w++] = uint8_t(t->value);
-            if (w == WindowSize) {
-                FlushWindow(WindowSize);
-                w = 0;
-            }
-            continue;
-        }
-        if (op == OpEndOfBlock)
-            break;
-
-        HNEEDBITS(op);
-        unsigned length = t->value + (unsigned(bb) & LowBitMasks[op]);
-        HDROPBITS(op);
-
-        // A length code with no distance code to follow it.
-        if (!td)
-            LEAVE(1);
-        HNEEDBITS(bd);
-        t = td + (unsigned(bb) & md);
-        op = t->op;
-        while (op > 16) {
-            if (op == OpInvalid)
-                LEAVE(1);
-            HDROPBITS(t->bits);
-            op -= 16;
-            HNEEDBITS(op);
-            t = t->next + (unsigned(bb) & LowBitMasks[op]);
-            op = t->op;
-        }
-        HDROPBITS(t->bits);
-        HNEEDBITS(op);
-        unsigned d = w - t->value - (unsigned(bb) & LowBitMasks[op]);
-        HDROPBITS(op);
-
-        // A distance is not checked against what this entry has made: the window holds
-        // zeros or an earlier entry's bytes there.
-        do {
-            d &= WindowSize - 1;
-            unsigned chunk = WindowSize - (d > w ? d : w);
-            if (chunk > length)
-                chunk = length;
-            length -= chunk;
-            // Long copies without overlap go as one block. Otherwise the copy goes front to
-            // back and writes only the chunk's own bytes, never past it: the bytes ahead of
-            // the chunk are the oldest of the window and a later distance may still reach
-            // them. Pieces of 8 (or 4, or single) bytes are used while source and destination lie at
-            // least that far apart; the last piece ends at the chunk's end and so overlaps
-            // the one before it, writing some bytes again with the values they already have.
-            // A source a little way behind the destination (a distance of 1 to 7) repeats
-            // with that period: after the first bytes, the source can be taken a whole
-            // number of periods further back, at least 8 bytes behind.
-            unsigned gap = w - d;
-            if (gap - 1 < 7 && chunk >= 16) {
-                unsigned period = gap * ((8 + gap - 1) / gap);
-                for (unsigned lead = period - gap; lead > 0; lead--, chunk--)
-                    window[w++] = window[d++];
-                d = w - period;
-                gap = period;
-            }
-            if (chunk >= 64 && gap >= chunk) {
-                memmove(window + w, window + d, chunk);
-                w += chunk;
-                d += chunk;
-                chunk = 0;
-            } else if (gap >= 8 && gap <= 0u - 8) {
-                if (chunk >= 8) {
-                    unsigned end = w + chunk;
-                    for (; chunk > 8; chunk -= 8, w += 8, d += 8)
-                        Copy8(window + w, window + d);
-                    Copy8(window + end - 8, window + d + chunk - 8);
-                    w = end;
-                    d += chunk;
-                    chunk = 0;
-                } else if (chunk >= 4) {
-                    Copy4(window + w, window + d);
-                    Copy4(window + w + chunk - 4, window + d + chunk - 4);
-                    w += chunk;
-                    d += chunk;
-                    chunk = 0;
-                } else {
-                    // 1 to 3 bytes: the first, the middle and the last, some of them twice.
-                    window[w] = window[d];
-                    window[w + chunk / 2] = window[d + chunk / 2];
-                    window[w + chunk - 1] = window[d + chunk - 1];
-                    w += chunk;
-                    d += chunk;
-                    chunk = 0;
-                }
-            }
-            for (; chunk > 0; chunk--)
-                window[w++] = window[d++];
-            if (w == WindowSize) {
-                FlushWindow(WindowSize);
-                w = 0;
-            }
-        } while (length);
+    size_t gap = size_t(to - from);  // huge when the source lies ahead
+    // A source 1 to 7 bytes behind repeats with that period; after the first bytes the
+    // source can be taken a whole number of periods back, at least 8 bytes behind.
+    if (gap - 1 < 7 && count >= 16) {
+        size_t period = gap * ((8 + gap - 1) / gap);
+        for (size_t lead = period - gap; lead > 0; lead--, count--)
+            *to++ = *from++;
+        from = to - period;
+        gap = period;
     }
+    if (gap >= count && count >= 64) {
+        memmove(to, from, count);
+    } else if (gap >= 8 && gap <= size_t(0) - 8) {
+        // Pieces of 8 (or 4) bytes; the last one ends at the copy's end and so overlaps
+        // the one before it, writing some bytes again with the values they already have.
+        if (count >= 8) {
+            unsigned char *end = to + count;
+            for (; count > 8; count -= 8, to += 8, from += 8)
+                Copy8(to, from);
+            Copy8(end - 8, from + count - 8);
+        } else if (count >= 4) {
+            Copy4(to, from);
+            Copy4(to + count - 4, from + count - 4);
+        } else if (count > 0) {
+            to[0] = from[0];
+            to[count / 2] = from[count / 2];
+            to[count - 1] = from[count - 1];
+        }
+    } else {
+        for (; count > 0; count--)
+            *to++ = *from++;
+    }
+}
 
-    SYNC_INPUT();
-    BitBuffer = uint32_t(bb & ((uint64_t(1) << k) - 1));
-    BitCount = k;
-    WindowPos = w;
+// Copies a match of `length` bytes from `back` bytes behind the window position, in
+// chunks split at the window's end (the window goes on between them). A distance is not
+// checked against what this entry has made: the window holds zeros or an earlier entry's
+// bytes there.
+int CopyMatch(Inflater &s, unsigned length, unsigned back)
+{
+    unsigned from = s.windowPos - back;
+    while (length > 0) {
+        from &= WindowSize - 1;
+        unsigned w = s.windowPos;
+        unsigned chunk = WindowSize - (from > w ? from : w);
+        if (chunk > length)
+            chunk = length;
+        length -= chunk;
+        CopyWithin(SlideWindow + w, SlideWindow + from, chunk);
+        from += chunk;
+        s.windowPos = w + chunk;
+        if (s.windowPos == WindowSize)
+            TRY(WindowFull(s));
+    }
     return 0;
 }
 
-int CopyStoredBlock()
-{
-    uint32_t b = BitBuffer;
-    unsigned k = BitCount;
-    unsigned w = WindowPos;
+// ---- Huffman data ---------------------------------------------------------------------
 
-    unsigned n = k & 7;
-    DROPBITS(n);
-    NEEDBITS(16);
-    n = b & 0xffff;
-    DROPBITS(16);
-    NEEDBITS(16);
-    if (n != (~b & 0xffff))
-        return 1;
-    DROPBITS(16);
-    // Whole bytes still in the bit buffer come first; the rest are taken from the input
-    // a run at a time, as NextByte would hand them over one by one.
-    while (n > 0 && k >= 8) {
-        EMIT(uint8_t(b));
-        DROPBITS(8);
-        n--;
+enum FastExit { FastSlowDown, FastEndOfBlock, FastBadCode };
+
+// Bytes the input must hold for FastLoop to decode one more length and distance with
+// whole-word refills only: the codes and extra bits take at most 48 bits, and a refill
+// reads a word ahead.
+constexpr unsigned FastInputBytes = 48 / 8 + 2 * sizeof(BitWord);
+
+// FastLoop's working copy of the bit state and the input position, all in locals: no
+// store into the window can then alias them, and they stay in registers.
+struct FastReader {
+    BitWord bits;
+    unsigned count;
+    const unsigned char *in;
+    unsigned avail;
+};
+
+inline void FastNeed(FastReader &r, unsigned n)
+{
+    if (r.count < n) {
+        BitWord word;
+        memcpy(&word, r.in, sizeof word);
+        r.bits |= word << r.count;
+        unsigned taken = (WordBits - 1 - r.count) >> 3;
+        r.in += taken;
+        r.avail -= taken;
+        r.count += taken << 3;
     }
-    while (n > 0) {
-        if (InputCount == 0) {
-            NEEDBITS(8);
-            EMIT(uint8_t(b));
-            DROPBITS(8);
-            n--;
+}
+
+inline unsigned FastTake(FastReader &r, unsigned n)
+{
+    unsigned value = unsigned(r.bits & ((BitWord(1) << n) - 1));
+    r.bits >>= n;
+    r.count -= n;
+    return value;
+}
+
+// Resolves a code whose bits are all at hand (the sub-tables included).
+inline Code FastSymbol(FastReader &r, const Code *table, BitWord rootMask)
+{
+    Code e = table[r.bits & rootMask];
+    while (e.op > 16 && e.op != OpInvalid) {
+        FastTake(r, e.bits);
+        e = table[e.value + (r.bits & ((BitWord(1) << (e.op - 16u)) - 1))];
+    }
+    return e;
+}
+
+// Decodes while no check of the end of the data or of the window's end is needed. The
+// input is plentiful (only whole-word refills) and the window has room for a literal
+// and the longest match, so nothing reaches the window's end here.
+FastExit FastLoop(Inflater &s, const Decoder &lit, const Decoder &dist)
+{
+    // Everything the loop reads goes into locals first: stores into the window could
+    // alias anything read through a pointer or a reference.
+    unsigned char *const window = SlideWindow;
+    const Code *const litTable = lit.table, *const distTable = dist.table;
+    const BitWord litMask = (BitWord(1) << lit.rootBits) - 1;
+    const BitWord distMask = (BitWord(1) << dist.rootBits) - 1;
+    FastReader r = {s.bitBuffer, s.bitCount, InputPos, InputCount};
+    unsigned w = s.windowPos;
+    FastExit exit = FastSlowDown;
+    while (r.avail >= FastInputBytes && w < WindowSize - MaxMatch) {
+        FastNeed(r, MaxCodeBits);
+        Code e = litTable[r.bits & litMask];
+        if (e.op == OpLiteral) {  // the most common case first
+            FastTake(r, e.bits);
+            window[w++] = uint8_t(e.value);
             continue;
         }
-        unsigned run = n < InputCount ? n : InputCount;
-        if (run > WindowSize - w)
-            run = WindowSize - w;
-        memcpy(SlideWindow + w, InputPos, run);
-        InputPos += run;
-        InputCount -= run;
-        n -= run;
-        w += run;
-        if (w == WindowSize) {
-            FlushWindow(WindowSize);
-            w = 0;
+        if (e.op > 16)
+            e = FastSymbol(r, litTable, litMask);
+        if (e.op == OpInvalid) {
+            exit = FastBadCode;
+            break;
+        }
+        FastTake(r, e.bits);
+        if (e.op == OpLiteral) {
+            window[w++] = uint8_t(e.value);
+            continue;
+        }
+        if (e.op == OpEndOfBlock) {
+            exit = FastEndOfBlock;
+            break;
+        }
+        FastNeed(r, 5);
+        unsigned length = e.value + FastTake(r, e.op);
+        if (!distTable) {
+            exit = FastBadCode;
+            break;
+        }
+        FastNeed(r, MaxCodeBits);
+        e = FastSymbol(r, distTable, distMask);
+        if (e.op == OpInvalid) {
+            exit = FastBadCode;
+            break;
+        }
+        FastTake(r, e.bits);
+        FastNeed(r, 13);
+        unsigned back = e.value + FastTake(r, e.op);
+        unsigned from = (w - back) & (WindowSize - 1);
+        if (from < w && w - from >= 8 && length <= 16) {
+            // The most common match: short, from at least a piece behind, copied in two
+            // overlapping pieces that end exactly at its end.
+            unsigned char *to = window + w;
+            const unsigned char *source = window + from;
+            if (length >= 8) {
+                Copy8(to, source);
+                Copy8(to + length - 8, source + length - 8);
+            } else if (length >= 4) {
+                Copy4(to, source);
+                Copy4(to + length - 4, source + length - 4);
+            } else {
+                to[0] = source[0], to[1] = source[1], to[2] = source[2];
+            }
+            w += length;
+        } else if (from + length <= WindowSize) {
+            CopyWithin(window + w, window + from, length);
+            w += length;
+        } else {
+            s.windowPos = w;
+            CopyMatch(s, length, back);  // split at the window's end, which it never fills here
+            w = s.windowPos;
         }
     }
+    s.bitBuffer = r.bits;
+    s.bitCount = r.count;
+    s.windowPos = w;
+    InputPos = r.in;
+    InputCount = r.avail;
+    return exit;
+}
 
-    BitBuffer = b;
-    BitCount = k;
-    WindowPos = w;
+// Decodes codes until the end of the block: the fast loop while it may run, a careful
+// step otherwise. 0, or 1 for an invalid code, a code without a table, a cut stream.
+int DecodeHuffmanData(const Decoder &lit, const Decoder &dist)
+{
+    Inflater s = State;
+    if (!lit.table)
+        return 1;
+    for (;;) {
+        switch (FastLoop(s, lit, dist)) {
+        case FastEndOfBlock: State = s; return 0;
+        case FastBadCode: return 1;
+        case FastSlowDown: break;
+        }
+        Code e;
+        TRY(DecodeSymbol(s, lit, &e));
+        if (e.op == OpLiteral) {
+            TRY(Emit(s, uint8_t(e.value)));
+            continue;
+        }
+        if (e.op == OpEndOfBlock)
+            break;
+        unsigned length, back;
+        TRY(ReadExtra(s, e, &length));
+        if (!dist.table)
+            return 1;
+        TRY(DecodeSymbol(s, dist, &e));
+        TRY(ReadExtra(s, e, &back));
+        TRY(CopyMatch(s, length, back));
+    }
+    State = s;
+    return 0;
+}
+
+// ---- Blocks -----------------------------------------------------------------------------
+
+int CopyStoredBlock()
+{
+    Inflater s = State;
+    DropBits(s, s.bitCount & 7);
+    TRY(NeedBits(s, 16));
+    unsigned len = unsigned(LowBits(s, 16));
+    DropBits(s, 16);
+    TRY(NeedBits(s, 16));
+    unsigned nlen = unsigned(LowBits(s, 16));
+    if (len != (~nlen & 0xffff))
+        return 1;
+    DropBits(s, 16);
+
+    // Whole bytes still in the bit buffer come first; then runs straight from the input,
+    // and at its chunk ends (and past the end of the data) a byte at a time.
+    for (; len > 0 && s.bitCount >= 8; len--) {
+        unsigned char byte = uint8_t(s.bitBuffer);
+        DropBits(s, 8);
+        TRY(Emit(s, byte));
+    }
+    // The runs bypass the bit buffer: bits a word refill left above the count would be
+    // stale once the run has taken their bytes.
+    if (s.bitCount == 0)
+        s.bitBuffer = 0;
+    while (len > 0) {
+        if (InputCount == 0) {
+            TRY(NeedBits(s, 8));
+            unsigned char byte = uint8_t(s.bitBuffer);
+            DropBits(s, 8);
+            TRY(Emit(s, byte));
+            len--;
+            continue;
+        }
+        unsigned run = len < InputCount ? len : InputCount;
+        if (run > WindowSize - s.windowPos)
+            run = WindowSize - s.windowPos;
+        memcpy(SlideWindow + s.windowPos, InputPos, run);
+        ByteSlot = InputPos[run - 1];
+        InputPos += run;
+        InputCount -= run;
+        len -= run;
+        s.windowPos += run;
+        if (s.windowPos == WindowSize)
+            TRY(WindowFull(s));
+    }
+    State = s;
     return 0;
 }
 
 int DecodeFixedBlock()
 {
-    unsigned lengths[288];
-    for (unsigned i = 0; i < 144; i++)
-        lengths[i] = 8;
-    for (unsigned i = 144; i < 256; i++)
-        lengths[i] = 9;
-    for (unsigned i = 256; i < 280; i++)
-        lengths[i] = 7;
-    for (unsigned i = 280; i < 288; i++)
-        lengths[i] = 8;
-    int bl = 7;
-    int result = BuildDecodeTables(lengths, 288, 257, LengthBase, LengthExtra,
-                                   &BlockTables[LiteralSlot], &bl);
-    if (result != 0)
+    uint8_t lengths[LiteralCodes];
+    for (unsigned i = 0; i < LiteralCodes; i++)  // RFC 1951, 3.2.6
+        lengths[i] = i < 144 ? 8 : i < 256 ? 9 : i < 280 ? 7 : 8;
+    const SymbolKind literals = {257, LengthBase, LengthExtra};
+    const SymbolKind distances = {0, DistanceBase, DistanceExtra};
+    Decoder lit = {nullptr, FixedLiteralRootBits}, dist = {nullptr, FixedDistanceRootBits};
+    BuildResult result = BuildTables(lengths, LiteralCodes, literals, &Tables.literal,
+                                     LiteralTableSize, &lit.rootBits, 0);
+    if (result != Complete)
         return result;
-
-    for (unsigned i = 0; i < 30; i++)
-        lengths[i] = 5;
-    int bd = 5;
     // 30 five-bit codes leave 2 patterns free: incomplete, as expected.
-    result = BuildDecodeTables(lengths, 30, 0, DistanceBase, DistanceExtra,
-                               &BlockTables[DistanceSlot], &bd);
-    if (result > 1)
+    memset(lengths, 5, DistanceCodes);
+    result = BuildTables(lengths, DistanceCodes, distances, &Tables.distance,
+                         DistanceTableSize, &dist.rootBits, 1);
+    if (result > Incomplete)
         return result;
-
-    return DecodeHuffmanData(BlockTables[LiteralSlot], BlockTables[DistanceSlot], bl, bd) ? 1 : 0;
+    lit.table = Tables.literal;
+    dist.table = Tables.distance;
+    return DecodeHuffmanData(lit, dist) ? 1 : 0;
 }
 
-int DecodeDynamicBlock()
+// Reads the literal/length and distance lengths with the code-length code.
+int ReadCodeLengths(Inflater &s, const Decoder &cl, uint8_t *lengths, unsigned n)
 {
-    uint32_t b = BitBuffer;
-    unsigned k = BitCount;
-    unsigned lengths[286 + 30];
-
-    NEEDBITS(5);
-    unsigned nl = 257 + (b & 0x1f);
-    DROPBITS(5);
-    NEEDBITS(5);
-    unsigned nd = 1 + (b & 0x1f);
-    DROPBITS(5);
-    NEEDBITS(4);
-    unsigned nb = 4 + (b & 0xf);
-    DROPBITS(4);
-    if (nl > 286 || nd > 30)
-        return 1;
-
-    for (unsigned j = 0; j < nb; j++) {
-        NEEDBITS(3);
-        lengths[CodeLengthOrder[j]] = b & 7;
-        DROPBITS(3);
-    }
-    for (unsigned j = nb; j < 19; j++)
-        lengths[CodeLengthOrder[j]] = 0;
-
-    int bl = 7;
-    int result = BuildDecodeTables(lengths, 19, 19, nullptr, nullptr,
-                                   &BlockTables[CodeLengthSlot], &bl);
-    if (result != 0)
-        return result;
-    const CodeEntry *tl = BlockTables[CodeLengthSlot];
-    // No code-length code at all: the lengths cannot be read.
-    if (!tl)
-        return 1;
-
-    const unsigned n = nl + nd;
-    const unsigned m = LowBitMasks[bl];
-    unsigned i = 0;
-    unsigned last = 0;
+    unsigned i = 0, last = 0;
     while (i < n) {
-        NEEDBITS(bl);
-        const CodeEntry *entry = tl + (b & m);
-        DROPBITS(entry->bits);
-        unsigned j = entry->value;
-        if (j < 16) {
-            lengths[i++] = last = j;
+        TRY(NeedBits(s, cl.rootBits));
+        Code e = cl.table[LowBits(s, cl.rootBits)];  // a free pattern reads as the code before
+        DropBits(s, e.bits);
+        unsigned symbol = e.value;
+        if (symbol < 16) {
+            lengths[i++] = uint8_t(last = symbol);
             continue;
         }
         unsigned count, repeated;
-        if (j == 16) {
-            NEEDBITS(2);
-            count = 3 + (b & 3);
-            DROPBITS(2);
+        if (symbol == 16) {  // RFC 1951, 3.2.7: repeat the previous length 3..6 times
+            TRY(NeedBits(s, 2));
+            count = 3 + unsigned(LowBits(s, 2));
+            DropBits(s, 2);
             repeated = last;
-        } else if (j == 17) {
-            NEEDBITS(3);
-            count = 3 + (b & 7);
-            DROPBITS(3);
+        } else if (symbol == 17) {  // 3..10 zeros
+            TRY(NeedBits(s, 3));
+            count = 3 + unsigned(LowBits(s, 3));
+            DropBits(s, 3);
             repeated = last = 0;
-        } else {
-            NEEDBITS(7);
-            count = 11 + (b & 0x7f);
-            DROPBITS(7);
+        } else {  // 11..138 zeros
+            TRY(NeedBits(s, 7));
+            count = 11 + unsigned(LowBits(s, 7));
+            DropBits(s, 7);
             repeated = last = 0;
         }
         if (i + count > n)
             return 1;
-        while (count--)
-            lengths[i++] = repeated;
+        memset(lengths + i, int(repeated), count);
+        i += count;
     }
-    ReleaseSlot(CodeLengthSlot);
-    BitBuffer = b;
-    BitCount = k;
-
-    bl = LiteralLookupBits;
-    result = BuildDecodeTables(lengths, nl, 257, LengthBase, LengthExtra,
-                               &BlockTables[LiteralSlot], &bl);
-    if (result != 0)
-        return result;
-    int bd = DistanceLookupBits;
-    result = BuildDecodeTables(lengths + nl, nd, 0, DistanceBase, DistanceExtra,
-                               &BlockTables[DistanceSlot], &bd);
-    if (result != 0)
-        return result;
-
-    return DecodeHuffmanData(BlockTables[LiteralSlot], BlockTables[DistanceSlot], bl, bd) ? 1 : 0;
+    return 0;
 }
 
-int DecodeBlock(int *last)
+int DecodeDynamicBlock()
 {
-    uint32_t b = BitBuffer;
-    unsigned k = BitCount;
-    NEEDBITS(1);
-    *last = int(b & 1);
-    DROPBITS(1);
-    NEEDBITS(2);
-    unsigned type = b & 3;
-    DROPBITS(2);
-    BitBuffer = b;
-    BitCount = k;
+    Inflater s = State;
+    uint8_t lengths[MaxHlit + DistanceCodes];
+
+    TRY(NeedBits(s, 5));
+    unsigned hlit = 257 + unsigned(LowBits(s, 5));
+    DropBits(s, 5);
+    TRY(NeedBits(s, 5));
+    unsigned hdist = 1 + unsigned(LowBits(s, 5));
+    DropBits(s, 5);
+    TRY(NeedBits(s, 4));
+    unsigned hclen = 4 + unsigned(LowBits(s, 4));
+    DropBits(s, 4);
+    if (hlit > MaxHlit || hdist > DistanceCodes)
+        return 1;
+
+    for (unsigned j = 0; j < hclen; j++) {
+        TRY(NeedBits(s, 3));
+        lengths[CodeLengthOrder[j]] = uint8_t(LowBits(s, 3));
+        DropBits(s, 3);
+    }
+    for (unsigned j = hclen; j < CodeLengthCodes; j++)
+        lengths[CodeLengthOrder[j]] = 0;
+
+    const SymbolKind codeLengths = {CodeLengthCodes, nullptr, nullptr};
+    Decoder cl = {nullptr, CodeLengthRootBits};
+    BuildResult result = BuildTables(lengths, CodeLengthCodes, codeLengths, &Tables.codeLength,
+                                     CodeLengthTableSize, &cl.rootBits, 0);
+    if (result != Complete)
+        return result;
+    cl.table = Tables.codeLength;
+    if (!cl.table)  // no code-length code: the lengths cannot be read
+        return 1;
+    TRY(ReadCodeLengths(s, cl, lengths, hlit + hdist));
+    ReleaseTable(&Tables.codeLength);
+    State = s;
+
+    const SymbolKind literals = {257, LengthBase, LengthExtra};
+    const SymbolKind distances = {0, DistanceBase, DistanceExtra};
+    Decoder lit = {nullptr, LiteralRootBits}, dist = {nullptr, DistanceRootBits};
+    result = BuildTables(lengths, hlit, literals, &Tables.literal, LiteralTableSize,
+                         &lit.rootBits, 0);
+    if (result != Complete)
+        return result;
+    result = BuildTables(lengths + hlit, hdist, distances, &Tables.distance, DistanceTableSize,
+                         &dist.rootBits, 0);
+    if (result != Complete)
+        return result;
+    lit.table = Tables.literal;
+    dist.table = Tables.distance;
+    return DecodeHuffmanData(lit, dist) ? 1 : 0;
+}
+
+int DecodeBlock(int *final)
+{
+    Inflater &s = State;
+    TRY(NeedBits(s, 1));
+    *final = int(LowBits(s, 1));
+    DropBits(s, 1);
+    TRY(NeedBits(s, 2));
+    unsigned type = unsigned(LowBits(s, 2));
+    DropBits(s, 2);
 
     int result;
     switch (type) {
-    case 2: result = DecodeDynamicBlock(); break;
     case 0: result = CopyStoredBlock(); break;
     case 1: result = DecodeFixedBlock(); break;
+    case 2: result = DecodeDynamicBlock(); break;
     default: return 2;
     }
     ReleaseBlockTables();
@@ -655,28 +861,35 @@ int DecodeBlock(int *last)
 
 }  // namespace
 
+// Within an entry the slot holds exactly what a byte-at-a-time decoder leaves there when
+// the data run out (the last byte of each chunk always comes through NextByte). After an
+// entry whose stream ends before its data do, it holds the last byte a refill took, which
+// can lie a few bytes further on; only a following entry without any data (a result code
+// of Inflate, never its output) can tell.
+uint16_t ByteSlot;
+
 void ReleaseBlockTables()
 {
-    ReleaseSlot(LiteralSlot);
-    ReleaseSlot(DistanceSlot);
-    ReleaseSlot(CodeLengthSlot);
+    ReleaseTable(&Tables.literal);
+    ReleaseTable(&Tables.distance);
+    ReleaseTable(&Tables.codeLength);
 }
 
 int Inflate()
 {
-    WindowPos = 0;
-    BitCount = 0;
-    BitBuffer = 0;
-    BytesPastEnd = 0;
-    int last;
+    State.windowPos = 0;
+    State.bitCount = 0;
+    State.bitBuffer = 0;
+    State.bytesPastEnd = 0;
+    int final;
     do {
-        int result = DecodeBlock(&last);
+        int result = DecodeBlock(&final);
         if (result != 0)
             return result;
-    } while (!last);
+    } while (!final);
     // The final block took bits that the data do not have.
-    if (BytesPastEnd * 8 > BitCount)
+    if (UsedBitsPastEnd(State))
         return 1;
-    FlushWindow(WindowPos);
+    FlushWindow(State.windowPos);
     return 0;
 }

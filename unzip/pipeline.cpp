@@ -33,11 +33,20 @@ void CreateOutputFile()
     }
 }
 
+// Stored data go from InputBuffer to OutputBuffer as whole runs, as many bytes at a
+// time as both have; the result is the same as taking them one by one with NextByte.
 void CopyStored()
 {
-    uint16_t slot = 0;
-    while (NextByte(&slot)) {
-        OutputBuffer[OutputCount++] = static_cast<unsigned char>(slot);
+    for (;;) {
+        if (InputCount == 0 && FillInput() == 0)
+            return;
+        unsigned run = IoChunk - OutputCount;
+        if (run > InputCount)
+            run = InputCount;
+        memcpy(OutputBuffer + OutputCount, InputPos, run);
+        InputPos += run;
+        InputCount -= run;
+        OutputCount += run;
         if (OutputCount == IoChunk)
             FlushOutput();
     }

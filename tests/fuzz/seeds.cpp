@@ -1,6 +1,6 @@
 // Makes the fuzz targets' seed corpora at build time: archives of every kind the engine
 // reads (an options byte first) and raw Deflate streams.
-//   cx_fuzz_seeds FOLDER   (writes FOLDER/archive/* and FOLDER/inflate/*)
+//   cx_fuzz_seeds FOLDER   (writes FOLDER/archive/*, FOLDER/inflate/*, FOLDER/differential/*)
 #include <filesystem>
 #include <string>
 
@@ -36,16 +36,23 @@ int main(int argc, char **argv)
     if (argc != 2)
         return 1;
     fs::path archive = fs::path(argv[1]) / "archive", inflate = fs::path(argv[1]) / "inflate";
+    fs::path differential = fs::path(argv[1]) / "differential";
     fs::create_directories(archive);
     fs::create_directories(inflate);
+    fs::create_directories(differential);
 
     const std::string data[] = {"", "a", Text(700), Binary(3000, 1), Text(40000)};
     int n = 0;
     for (const std::string &d : data)
         for (int level : {0, 1, 9}) {
             std::string stream = DeflateRaw(d, level);
-            FILE *f = fopen((inflate / ("stream" + std::to_string(n++))).c_str(), "wb");
+            FILE *f = fopen((inflate / ("stream" + std::to_string(n))).c_str(), "wb");
             fwrite(stream.data(), 1, stream.size(), f);
+            fclose(f);
+            // The differential target's window pick and old slot byte come first.
+            std::string picked = std::string(1, char(n % 3 ? n : 0)) + char(n * 37) + stream;
+            f = fopen((differential / ("stream" + std::to_string(n++))).c_str(), "wb");
+            fwrite(picked.data(), 1, picked.size(), f);
             fclose(f);
         }
 

@@ -507,6 +507,33 @@ TEST(ArchiveRun, DamagedDeflateKeepsWhatWasDecodedWhenCrcIsNotReported)
     EXPECT_EQ(ReadFile(f.out + "/next.txt"), "next");
 }
 
+// A deflated entry cut a little before the end of its second window, CRC reporting off:
+// the bits the decoder takes again past the end of the data would complete that window
+// with bytes the data do not hold; the file keeps only the first window, which the real
+// bytes decode to.
+TEST(ArchiveRun, EntryCutBeforeAWindowBoundaryKeepsOnlyWhatItsBytesDecodeTo)
+{
+    std::string data;
+    for (int i = 0; i < 65536; i++)
+        data.push_back(char('a' + (i * 7 + i / 13) % 3));
+    BitWriter w;
+    w.Bits(1, 1), w.Bits(1, 2);  // a final fixed block of literals, 8 bits each
+    for (unsigned char c : data)
+        w.Code(0x30 + c, 8);
+    std::string stream = w.Bytes();
+    // Cut where the last literals of the second window lie in the missing bytes.
+    for (size_t missing : {1, 2}) {
+        ZipEntry cut = Entry("cut.bin", data);
+        cut.hasRaw = true;
+        cut.raw = stream.substr(0, stream.size() - missing);
+        Fixture f(Archive({cut, Entry("next.txt", "next")}));
+        RunRecord r = f.Go();
+        EXPECT_EQ(r.resultCode, 0);
+        EXPECT_TRUE(ReadFile(f.out + "/cut.bin") == data.substr(0, 32768)) << missing;
+        EXPECT_EQ(ReadFile(f.out + "/next.txt"), "next");
+    }
+}
+
 TEST(ArchiveRun, Passwords)
 {
     ZipEntry byDefault = Entry("d.txt", "default password");

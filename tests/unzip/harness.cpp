@@ -134,36 +134,15 @@ std::string Text(unsigned id, ...)
     return buffer;
 }
 
-int InflateStream(const std::string &stream, std::string *output)
+int InflateStream(const std::string &stream, std::string *output, const unsigned char *window)
 {
-    static ExtractOptions options;
     FILE *in = tmpfile();
     FILE *out = tmpfile();
     fwrite(stream.data(), 1, stream.size(), in);
     fflush(in);
     rewind(in);
-
-    CurrentOptions = &options;
-    TestOnly = 0;
-    ArchiveFile = fileno(in);
-    OutputFile = fileno(out);
-    SlideWindow = static_cast<unsigned char *>(calloc(1, SlideWindowSize));
-    InputBuffer = static_cast<unsigned char *>(malloc(IoBufferSize));
-    OutputBuffer = static_cast<unsigned char *>(malloc(IoBufferSize));
-    RemainingCompressed = uint32_t(stream.size());
-    InputCount = 0;
-    Encrypted = 0;
-    EntryCrc = 0xffffffffu;
-
-    int result = Inflate();
-    FlushOutput();
-
-    free(SlideWindow);
-    free(InputBuffer);
-    free(OutputBuffer);
-    SlideWindow = InputBuffer = OutputBuffer = nullptr;
-    ArchiveFile = OutputFile = NoFile;
-    fflush(out);
+    uint32_t crc;
+    int result = InflateData(fileno(in), uint32_t(stream.size()), fileno(out), window, &crc);
     rewind(out);
     std::string bytes;
     char chunk[65536];

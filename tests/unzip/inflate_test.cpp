@@ -2,10 +2,15 @@
 // and on zlib's output (round trips across the window's end, cut streams).
 #include <gtest/gtest.h>
 
+#include <string.h>
+
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "tests/reference/reference_inflate.h"
 #include "tests/unzip/harness.h"
+#include "unzip/engine.h"
 #include "unzip/seam_posix.h"
 #include "tools/cxzip/zipwriter.h"
 
@@ -336,12 +341,149 @@ TEST(Inflate, FailedTableAllocationGivesThree)
 {
     BitWriter w;
     FixedHeader(w, true), FixedLiteral(w, 'x'), FixedLiteral(w, 256);
-    for (int which : {1, 2}) {
+    // The run's three buffers are the first allocations; the literal/length and the
+    // distance table come next.
+    for (int which : {4, 5}) {
         PosixFailAllocationAt = which;
         testing::internal::CaptureStderr();
         EXPECT_EQ(InflateStream(w.Bytes(), nullptr), 3) << which;
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "\n*** inflate out of memory *** ");
         PosixFailAllocationAt = 0;
+    }
+}
+
+// The fast engine and the reference decoder on the same data from the same window and
+// slot: the same result and the same bytes handed on.
+void ExpectSameAsReference(const std::string &stream, const unsigned char *window,
+                           const std::string &what)
+{
+    unsigned char referenceWindow[ReferenceWindowSize] = {};
+    if (window)
+        memcpy(referenceWindow, window, sizeof referenceWindow);
+    uint16_t slot = ByteSlot;
+    std::string expected;
+    int expectedResult = ReferenceInflate(reinterpret_cast<const unsigned char *>(stream.data()),
+                                          stream.size(), referenceWindow, &slot, &expected);
+    std::string out;
+    int result = InflateStream(stream, &out, window);
+    EXPECT_EQ(result, expectedResult) << what;
+    EXPECT_TRUE(out == expected) << what << ": " << out.size() << " bytes, reference "
+                                 << expected.size();
+}
+
+std::vector<unsigned char> WindowOf(uint32_t seed)
+{
+    std::vector<unsigned char> w(ReferenceWindowSize);
+    for (unsigned char &c : w) {
+        seed = seed * 1103515245u + 12345u;
+        c = (seed >> 29) ? 'a' + (seed >> 24) % 4 : uint8_t(seed >> 16);
+    }
+    return w;
+}
+
+TEST(InflateDifferential, HandMadeStreamsAndEveryCutOfThemAgreeWithTheReference)
+{
+    std::vector<unsigned char> window = WindowOf(5);
+    for (const StreamCase &c : HandMadeCases())
+        for (size_t cut = 0; cut <= c.stream.size(); cut++)
+            for (const unsigned char *w : {static_cast<const unsigned char *>(nullptr),
+                                           static_cast<const unsigned char *>(window.data())})
+                ExpectSameAsReference(c.stream.substr(0, cut), w,
+                                      std::string(c.what) + ", cut at " + std::to_string(cut));
+}
+
+TEST(InflateDifferential, ZlibStreamsAndTheirCutsAgreeWithTheReference)
+{
+    std::vector<unsigned char> window = WindowOf(9);
+    for (size_t size : {size_t(1000), size_t(40000), size_t(100000)})
+        for (int level : {0, 1, 6, 9}) {
+            std::string stream = DeflateRaw(ProgramLikeData(size, uint32_t(size + level)), level);
+            std::string what = std::to_string(size) + " level " + std::to_string(level);
+            ExpectSameAsReference(stream, window.data(), what);
+            for (size_t cut = 0; cut < stream.size(); cut += 1 + stream.size() / 97)
+                ExpectSameAsReference(stream.substr(0, cut), window.data(),
+                                      what + " cut at " + std::to_string(cut));
+            for (size_t cut = stream.size() > 40 ? stream.size() - 40 : 0; cut < stream.size(); cut++)
+                ExpectSameAsReference(stream.substr(0, cut), nullptr,
+                                      what + " cut at " + std::to_string(cut));
+        }
+}
+
+// Distances that reach before the entry's first byte read the window's old bytes.
+TEST(InflateDifferential, DistancesBeforeTheFirstByteReadTheWindowAsTheReferenceDoes)
+{
+    std::vector<unsigned char> window = WindowOf(11);
+    for (int distance : {1, 2, 7, 8, 100, 32767, 32768})
+        for (int length : {3, 10, 258}) {
+            BitWriter w;
+            FixedHeader(w, true);
+            FixedLiteral(w, 'q');
+            FixedMatch(w, length, distance);
+            FixedLiteral(w, 256);
+            ExpectSameAsReference(w.Bytes(), window.data(),
+                                  "distance " + std::to_string(distance));
+        }
+}
+
+TEST(InflateDifferential, SeedCorpusAgreesWithTheReference)
+{
+    std::filesystem::path seeds = CX_INFLATE_SEEDS;
+    if (!std::filesystem::exists(seeds))
+        GTEST_SKIP() << "no seed corpus at " << seeds;
+    std::vector<unsigned char> window = WindowOf(13);
+    for (auto &e : std::filesystem::directory_iterator(seeds)) {
+        std::string stream = ReadFile(e.path().string());
+        ExpectSameAsReference(stream, nullptr, e.path().filename().string());
+        ExpectSameAsReference(stream, window.data(), e.path().filename().string());
+    }
+}
+
+// Every cut of every hand-made stream, with its exact result: one digit per cut length,
+// from 0 bytes to the whole stream. Bytes taken again past the end of the data are
+// limited to 2; a third ends the stream as bad data, which these figures pin down.
+TEST(Inflate, EveryCutOfTheHandMadeStreamsGivesItsExactResult)
+{
+    const char *expected[] = {
+        "111110",
+        "11111111",
+        "1111111110",
+        "12",
+        "11110",
+        "1111",
+        "1111",
+        "1111",
+        "1111",
+        "11110",
+        "1110",
+        "1111111122111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111110",
+        "11111111",
+        "11111111",
+        "111111112211111110",
+        "111111112211111111111",
+        "1111111111111111111111111111111111111111222",
+        "1111111111111111111",
+        "111111112211111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111110",
+        "111111112211111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111",
+        "11111111221111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111122",
+        "111111112211111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111",
+        "111111112211111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111",
+        "111111112211111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111",
+        "1111",
+    };
+    std::vector<StreamCase> cases = HandMadeCases();
+    ASSERT_EQ(cases.size(), sizeof expected / sizeof expected[0]);
+    for (size_t n = 0; n < cases.size(); n++) {
+        std::string results;
+        for (size_t cut = 0; cut <= cases[n].stream.size(); cut++) {
+            // An empty cut decodes the slot's old byte: let it be the same every time.
+            ByteSlot = 0;
+            std::string out;
+            int result = InflateStream(cases[n].stream.substr(0, cut), &out);
+            results.push_back(char('0' + result));
+            if (result != 0)
+                EXPECT_EQ(out, "") << cases[n].what << ", cut at " << cut;
+        }
+        EXPECT_EQ(results, expected[n]) << cases[n].what;
     }
 }
 

@@ -1,9 +1,9 @@
-// Fuzz target: whole archives through ExtractArchive into the folder "out" below the
-// current folder (the runner's scratch folder), given by name or, with bit 5 of the
-// first byte, as the current folder itself (the run is made inside "out"). The first
-// byte picks the options; the rest is the archive. After every run nothing may exist
-// beside "in.zip" and "out", and every entry the engine decoded must have been named
-// below "out".
+// Fuzz target: whole archives through ExtractArchive into the folder "out" below a
+// scratch folder that each fuzz process makes for itself at start (so that jobs and
+// workers never see each other's files), given by name or, with bit 5 of the first byte,
+// as the current folder itself (the run is made inside "out"). The first byte picks the
+// options; the rest is the archive. After every run nothing may exist beside "in.zip" and
+// "out", and every entry the engine decoded must have been named below "out".
 #include <dirent.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -12,7 +12,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "unzip/engine.h"
 
@@ -83,10 +85,63 @@ void CheckScratch()
     EmptyFolder(OutputFolder);
 }
 
+// This process's own working folder, removed when the process ends normally. The
+// corpus folders and the crash files stay where the command line names them: relative
+// paths are made absolute before the process moves, and crash files go to the folder it
+// was started in. A parent of -jobs or -workers runs no input itself and stays put, so
+// that its fuzz-N.log files land where the user looks for them.
+char ScratchPath[4096];
+std::vector<std::string> Arguments;
+std::vector<char *> ArgumentPointers;
+
+void RemoveScratch()
+{
+    std::error_code ec;
+    std::filesystem::remove_all(ScratchPath, ec);
+}
+
+// Returns 0 in a parent of jobs or workers, which fuzzes nothing itself.
+int EnterScratch(int *argc, char ***argv)
+{
+    std::string start = std::filesystem::current_path().string();
+    bool parent = false, artifacts = false;
+    for (int i = 0; i < *argc; i++) {
+        std::string a = (*argv)[i];
+        if (a.rfind("-jobs=", 0) == 0 || a.rfind("-workers=", 0) == 0)
+            parent = true;
+        if (a.rfind("-artifact_prefix=", 0) == 0)
+            artifacts = true;
+        if (i > 0 && !a.empty() && a[0] != '-' && a[0] != '/')
+            a = start + "/" + a;
+        Arguments.push_back(a);
+    }
+    if (parent)
+        return 0;
+    if (!artifacts)
+        Arguments.push_back("-artifact_prefix=" + start + "/");
+    for (std::string &a : Arguments)
+        ArgumentPointers.push_back(&a[0]);
+    ArgumentPointers.push_back(nullptr);
+    *argc = int(Arguments.size());
+    *argv = ArgumentPointers.data();
+
+    const char *tmp = getenv("TMPDIR");
+    snprintf(ScratchPath, sizeof ScratchPath, "%s/cxfuzz-archive-XXXXXX",
+             tmp && *tmp ? tmp : "/tmp");
+    if (!mkdtemp(ScratchPath) || chdir(ScratchPath) != 0) {
+        perror("fuzz_archive: scratch folder");
+        abort();
+    }
+    atexit(RemoveScratch);
+    return 1;
+}
+
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
+    if (!EnterScratch(argc, argv))
+        return 0;
     mkdir(OutputFolder, 0777);
     mkdir("out/sub", 0777);
     EngineMessageSink = Ignore;

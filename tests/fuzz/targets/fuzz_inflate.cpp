@@ -12,7 +12,6 @@
 #include "unzip/engine.h"
 
 namespace {
-ExtractOptions Options;
 int Input = -1;
 
 // zlib's view of the data: 1 and the CRC of the output when the stream ends properly.
@@ -41,9 +40,6 @@ int ZlibDecodes(const uint8_t *data, size_t size, uint32_t *crc)
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     Input = memfd_create("inflate-input", 0);
-    SlideWindow = static_cast<unsigned char *>(calloc(1, SlideWindowSize));
-    InputBuffer = static_cast<unsigned char *>(malloc(IoBufferSize));
-    OutputBuffer = static_cast<unsigned char *>(malloc(IoBufferSize));
     return 0;
 }
 
@@ -52,20 +48,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (ftruncate(Input, 0) != 0 || pwrite(Input, data, size, 0) != ssize_t(size) ||
         lseek(Input, 0, SEEK_SET) != 0)
         abort();
-    CurrentOptions = &Options;
-    TestOnly = 1;
-    ArchiveFile = Input;
-    OutputFile = NoFile;
-    RemainingCompressed = uint32_t(size);
-    InputCount = 0;
-    Encrypted = 0;
-    EntryCrc = 0xffffffffu;
-    int result = Inflate();
+    uint32_t crc;
+    int result = InflateData(Input, uint32_t(size), NoFile, nullptr, &crc);
     if (result < 0 || result > 3)
         abort();
-    FlushOutput();
     uint32_t expected;
-    if (ZlibDecodes(data, size, &expected) && (result != 0 || ~EntryCrc != expected))
+    if (ZlibDecodes(data, size, &expected) && (result != 0 || crc != expected))
         abort();
     return 0;
 }

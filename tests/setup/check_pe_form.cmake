@@ -1,0 +1,30 @@
+# Fails unless PROGRAM is a reproducible PE file within its size: the COFF header's
+# TimeDateStamp is 0 (no build time inside) and, when LIMIT is given, the file has at
+# most LIMIT bytes.
+#   cmake -DPROGRAM=SETUP.EXE [-DLIMIT=65536] -P check_pe_form.cmake
+file(SIZE ${PROGRAM} size)
+file(READ ${PROGRAM} lfanew OFFSET 60 LIMIT 4 HEX)
+# Little-endian 32-bit value from 8 hex digits.
+function(cx_le32 hex out)
+    string(SUBSTRING ${hex} 0 2 b0)
+    string(SUBSTRING ${hex} 2 2 b1)
+    string(SUBSTRING ${hex} 4 2 b2)
+    string(SUBSTRING ${hex} 6 2 b3)
+    math(EXPR value "0x${b3}${b2}${b1}${b0}")
+    set(${out} ${value} PARENT_SCOPE)
+endfunction()
+cx_le32(${lfanew} pe)
+file(READ ${PROGRAM} signature OFFSET ${pe} LIMIT 4 HEX)
+if(NOT signature STREQUAL "50450000")
+    message(FATAL_ERROR "${PROGRAM}: no PE signature at ${pe}")
+endif()
+math(EXPR stampAt "${pe} + 8")
+file(READ ${PROGRAM} stampHex OFFSET ${stampAt} LIMIT 4 HEX)
+cx_le32(${stampHex} stamp)
+if(NOT stamp EQUAL 0)
+    message(SEND_ERROR "${PROGRAM}: TimeDateStamp is ${stamp}, not 0: the build time is inside")
+endif()
+if(DEFINED LIMIT AND size GREATER LIMIT)
+    message(SEND_ERROR "${PROGRAM}: ${size} bytes, more than ${LIMIT}")
+endif()
+message(STATUS "${PROGRAM}: ${size} bytes, TimeDateStamp ${stamp}")
