@@ -3,6 +3,7 @@
 // open for another attempt.
 #include "tests/install/install_support.h"
 
+#include <commctrl.h>
 #include <shlobj.h>
 
 #include "setup/base/catalogue.h"
@@ -199,10 +200,26 @@ HWND WaitForBrowser(DWORD processId, HWND dialog)
     return nullptr;
 }
 
+// Waits until the browser's tree holds its items: only then is it set up to take a
+// selection (in a fresh prefix it takes a moment to fill).
+void WaitForBrowserReady(HWND browser)
+{
+    HWND tree = GetDlgItem(browser, 0x3741);
+    DWORD start = GetTickCount();
+    while (SendMessageA(tree, TVM_GETCOUNT, 0, 0) == 0) {
+        if (GetTickCount() - start > driver::kDefaultTimeout) {
+            ADD_FAILURE() << "the browser's tree stays empty";
+            return;
+        }
+        Sleep(20);
+    }
+}
+
 // Selects `path` in the browser of another process: the path is written into that
 // process, as the browser's own message expects a pointer there.
 void SelectInBrowser(const driver::Program &program, HWND browser, const std::string &path)
 {
+    WaitForBrowserReady(browser);
     HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE, FALSE, program.id);
     ASSERT_NE(nullptr, process);
     void *remote = VirtualAllocEx(process, nullptr, path.size() + 1, MEM_COMMIT, PAGE_READWRITE);
