@@ -232,19 +232,21 @@ void SelectInBrowser(const driver::Program &program, HWND browser, const std::st
 
 TEST_F(FolderDialog, BrowsingAppendsCorvexUnlessTheFolderIsOne)
 {
-    // Drive D: is a folder of the test tree (made by the media fixture).
-    // Folders of one name in other cases are one folder here: each has a parent of its own.
-    const struct { const char *chosen; const char *field; } cases[] = {
-        {"D:\\Programme", "D:\\Programme\\Corvex"},
-        {"D:\\a\\Corvex", "D:\\a\\Corvex"},
-        {"D:\\b\\CORVEX", "D:\\b\\CORVEX"},
-        {"D:\\c\\Corvex32", "D:\\c\\Corvex32"},
-        {"D:\\", "D:\\Corvex"},
+    // Folders of one name in other cases are one folder here: each has a parent of its
+    // own. (A drive letter mapped while Wine runs is not in the browser's tree until Wine
+    // starts again, so the folders lie on C:, whose root stands for any drive's.)
+    const std::string p = base_;
+    const struct { std::string chosen; std::string field; } cases[] = {
+        {p + "Programme", p + "Programme\\Corvex"},
+        {p + "a\\Corvex", p + "a\\Corvex"},
+        {p + "b\\CORVEX", p + "b\\CORVEX"},
+        {p + "c\\Corvex32", p + "c\\Corvex32"},
+        {"C:\\", "C:\\Corvex"},
     };
-    for (const char *parent : {"D:\\a", "D:\\b", "D:\\c"})
-        CreateDirectoryA(parent, nullptr);
+    for (const char *parent : {"a", "b", "c"})
+        CreateDirectoryA((p + parent).c_str(), nullptr);
     for (const auto &c : cases)
-        CreateDirectoryA(c.chosen, nullptr);
+        CreateDirectoryA(c.chosen.c_str(), nullptr);
     StartSetup(Medium("sample"));
     ASSERT_NE(nullptr, dialog_);
     for (const auto &c : cases) {
@@ -261,13 +263,13 @@ TEST_F(FolderDialog, BrowsingAppendsCorvexUnlessTheFolderIsOne)
         EXPECT_EQ(c.field, driver::ControlText(dialog_, 101));
     }
     // Cancelling the browser keeps the field.
-    driver::SetControlText(dialog_, 101, "D:\\kept");
+    driver::SetControlText(dialog_, 101, "C:\\kept");
     driver::PressButton(dialog_, 108);
     HWND browser = WaitForBrowser(setup_.id, dialog_);
     ASSERT_NE(nullptr, browser);
     driver::PressButton(browser, IDCANCEL);
     driver::WaitForWindowGone(browser);
-    EXPECT_EQ("D:\\kept", driver::ControlText(dialog_, 101));
+    EXPECT_EQ("C:\\kept", driver::ControlText(dialog_, 101));
     driver::PressButton(dialog_, IDCANCEL);
     ExpectFailureEnd();
 }

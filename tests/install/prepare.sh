@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
 # Prepares the install scenarios: media with the real SETUP.EXE (see make-media.sh of the
 # work phase), and drives of the Wine prefix that the scenarios use:
-#   D:  an empty folder, for the folder browser
 #   W:  corvex.exe in its root, in sub\ and in a folder of 244 characters
 #   R:  a file system of 64 KiB that fills up during extraction (only as root: a tmpfs)
 #   S:  one of 4 KiB, which no stub library fits (only as root)
@@ -29,7 +28,7 @@ for mount in "$drives"/r "$drives"/s "$drives"/t; do
     mountpoint -q "$mount" 2>/dev/null && umount -l "$mount" || true
 done
 rm -rf "$drives"
-mkdir -p "$drives/d" "$drives/w/sub" "$drives/w/$(printf 'b%.0s' $(seq 244))" "$drives/r" "$drives/s" \
+mkdir -p "$drives/w/sub" "$drives/w/$(printf 'b%.0s' $(seq 244))" "$drives/r" "$drives/s" \
          "$drives/t"
 for dir in "$drives/w" "$drives/w/sub" "$drives/w/$(printf 'b%.0s' $(seq 244))"; do
     cp "$standin" "$dir/corvex.exe"
@@ -45,7 +44,7 @@ else
     echo "no tmpfs could be mounted here (needs root)" > "$out/small-drives.txt"
 fi
 devices="${WINEPREFIX:?}/dosdevices"
-for letter in d r s t w; do
+for letter in r s t w; do
     rm -f "$devices/$letter:"
     ln -s "$drives/$letter" "$devices/$letter:"
 done
