@@ -225,7 +225,17 @@ void SelectInBrowser(const driver::Program &program, HWND browser, const std::st
     void *remote = VirtualAllocEx(process, nullptr, path.size() + 1, MEM_COMMIT, PAGE_READWRITE);
     ASSERT_NE(nullptr, remote);
     ASSERT_TRUE(WriteProcessMemory(process, remote, path.c_str(), path.size() + 1, nullptr));
-    SendMessageA(browser, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(remote));
+    // A selection opens the tree down to the folder, so the tree's count grows. In a fresh
+    // prefix the shell's folders are not yet known to a first browser, which then ignores
+    // the selection: it is sent again until it is taken.
+    HWND tree = GetDlgItem(browser, 0x3741);
+    LRESULT before = SendMessageA(tree, TVM_GETCOUNT, 0, 0);
+    for (int attempt = 0; attempt < 50; attempt++) {
+        SendMessageA(browser, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(remote));
+        Sleep(100);
+        if (SendMessageA(tree, TVM_GETCOUNT, 0, 0) > before)
+            break;
+    }
     VirtualFreeEx(process, remote, 0, MEM_RELEASE);
     CloseHandle(process);
 }
