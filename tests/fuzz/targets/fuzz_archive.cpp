@@ -88,8 +88,9 @@ void CheckScratch()
 // This process's own working folder, removed when the process ends normally. The
 // corpus folders and the crash files stay where the command line names them: relative
 // paths are made absolute before the process moves, and crash files go to the folder it
-// was started in. A parent of -jobs or -workers runs no input itself and stays put, so
-// that its fuzz-N.log files land where the user looks for them.
+// was started in. A parent of -jobs, -workers, -fork or -merge runs no input itself and
+// stays put: it starts its children by the program's own name, and its fuzz-N.log files
+// land where the user looks for them.
 char ScratchPath[4096];
 std::vector<std::string> Arguments;
 std::vector<char *> ArgumentPointers;
@@ -104,18 +105,21 @@ void RemoveScratch()
 int EnterScratch(int *argc, char ***argv)
 {
     std::string start = std::filesystem::current_path().string();
-    bool parent = false, artifacts = false;
+    bool parent = false, inner = false, artifacts = false;
     for (int i = 0; i < *argc; i++) {
         std::string a = (*argv)[i];
-        if (a.rfind("-jobs=", 0) == 0 || a.rfind("-workers=", 0) == 0)
+        if (a.rfind("-jobs=", 0) == 0 || a.rfind("-workers=", 0) == 0 ||
+            (a.rfind("-fork=", 0) == 0 && a != "-fork=0") || a == "-merge=1")
             parent = true;
+        if (a.rfind("-merge_inner=", 0) == 0)
+            inner = true;
         if (a.rfind("-artifact_prefix=", 0) == 0)
             artifacts = true;
         if (i > 0 && !a.empty() && a[0] != '-' && a[0] != '/')
             a = start + "/" + a;
         Arguments.push_back(a);
     }
-    if (parent)
+    if (parent && !inner)
         return 0;
     if (!artifacts)
         Arguments.push_back("-artifact_prefix=" + start + "/");
