@@ -21,12 +21,13 @@ const char *const ProgramFileList[] = {
 
 namespace {
 
-// The accepted folder has at most 247 characters, so that a separator and a 12-character
-// file name still fit a path of 260 bytes.
-constexpr int kLongestInstallDir = 247;
+// The accepted folder has at most 246 characters: with a separator and a 12-character
+// file name (WHATSNEW.TXT, CORVEX32.EXE) that is 259 characters, the most a path of 260
+// bytes holds beside its terminator. Every file the setup writes itself then fits.
+constexpr int kLongestInstallDir = 246;
 constexpr DWORD kHelpFileWait = 250;  // milliseconds
 
-// Install folder + file name; the prefix has at most 248 characters, so it always fits.
+// Install folder + file name; the prefix has at most 247 characters, so it always fits.
 void InstallPath(char (&path)[264], const char *name)
 {
     FormatText(path, sizeof path, "%s%s", InstallPrefix, name);

@@ -284,25 +284,27 @@ TEST_F(FolderDialog, BrowsingAppendsCorvexUnlessTheFolderIsOne)
     ExpectFailureEnd();
 }
 
-TEST_F(FolderDialog, TheFolderTextMustBeADriveOrUncPathOfAtMost247Characters)
+TEST_F(FolderDialog, TheFolderTextMustBeADriveOrUncPathOfAtMost246Characters)
 {
     // Drive W: is a folder of the test tree holding corvex.exe in its root, in "sub" and
-    // in a folder of 244 characters: the 16-bit program's two questions show where the
-    // syntax was passed, and the second one shows InstallDir.
-    const std::string long244(244, 'b');
+    // in folders of 243 and 244 characters: the 16-bit program's two questions show where
+    // the syntax was passed, and the second one shows InstallDir.
+    const std::string long243(243, 'b');
     const struct { std::string typed; std::string shown; } cases[] = {
         {"C", ""},
         {"Corvex", ""},
         {"\\Corvex", ""},
         {"1:\\Corvex", ""},
         {"\\\\", ""},
-        {"W:\\" + long244 + "c", ""},  // 248 characters
+        {"W:\\" + long243 + "b", ""},    // 247 characters, a folder that is there
+        {"W:\\" + long243 + "b\\", ""},  // 247 once its separator is cut
+        {"W:\\" + long243 + "bc", ""},   // 248 characters
         {"W:", "W:\\"},
         {"W:\\", "W:"},
         {"W:\\sub\\", "W:\\sub"},
         {"W:/sub/", "W:/sub"},
-        {"W:\\" + long244, "W:\\" + long244},  // 247 characters
-        {"W:\\" + long244 + "\\", "W:\\" + long244},
+        {"W:\\" + long243, "W:\\" + long243},  // 246 characters
+        {"W:\\" + long243 + "\\", "W:\\" + long243},
     };
     StartSetup(Medium("sample"));
     ASSERT_NE(nullptr, dialog_);

@@ -303,6 +303,35 @@ TEST_F(WholeInstall, TheHandOffTextComesWholeFromAQuotedProgramPathWithBlanks)
               "folder=" + install_ + "\r\n", scenario::ReadFile(record_));
 }
 
+TEST_F(WholeInstall, TheLongestFolderTakesEveryFileAndOneCharacterMoreIsRefused)
+{
+    // 246 characters, a separator and a 12-character name (WHATSNEW.TXT, CORVEX32.EXE):
+    // 259 characters, the longest path there is. One more is refused before anything is
+    // made, not found out after the whole archive was extracted.
+    const std::string longest = base_ + std::string(246 - base_.size(), 'x');
+    StartSetup(Medium("sample"));
+    ASSERT_NE(nullptr, dialog_);
+    for (const std::string &tooLong : {longest + "y", longest + "y\\"}) {
+        SCOPED_TRACE(tooLong.size());
+        Accept(tooLong);
+        driver::MessageBox box = ExpectBox(CatalogueText(1024), MB_ICONERROR, {IDOK});
+        ExpectOwnedByDialog(box);
+        Answer(box, IDOK);
+        ExpectDialogOpen();
+        EXPECT_FALSE(Exists(longest + "y"));
+    }
+    Accept(longest);
+    ExpectHandOff();
+    EXPECT_EQ("commandline=\"" + longest + "\\CORVEX32.EXE\" /installS /f:\"C:\\x.zip\"\r\n"
+              "folder=" + longest + "\r\n", scenario::ReadFile(record_));
+    for (const char *name : kProduct)
+        EXPECT_TRUE(Exists(longest + "\\" + name)) << name;
+    for (const char *name : kDocs)
+        EXPECT_TRUE(Exists(longest + "\\" + name)) << name;
+    for (const char *name : {"CORVEX32.EXE", "CXSHLSTB.DLL"})
+        EXPECT_TRUE(Exists(longest + "\\" + name)) << name;
+}
+
 TEST_F(WholeInstall, CancelInTheFolderDialogCreatesNothing)
 {
     StartSetup(Medium("sample"));
