@@ -33,10 +33,13 @@ void InstallPath(char (&path)[264], const char *name)
     FormatText(path, sizeof path, "%s%s", InstallPrefix, name);
 }
 
+// A drive is its letter and colon alone (its root) or followed by a separator. "C:rel"
+// names a folder below the current folder of drive C:; once that folder is entered,
+// every path formed from InstallPrefix would lie one level deeper than the checks saw.
 bool StartsAsUncOrDrive(const char *text)
 {
     return (IsPathSeparator(text[0]) && text[1] == text[0]) ||
-           (IsAsciiLetter(text[0]) && text[1] == ':');
+           (IsAsciiLetter(text[0]) && text[1] == ':' && (text[2] == '\0' || IsPathSeparator(text[2])));
 }
 
 // Steps 2 to 6: the syntax of the folder text, and InstallDir and InstallPrefix from it.
@@ -100,14 +103,16 @@ bool CheckMedium(HWND dialog)
     return true;
 }
 
-// Step 13: enters the folder, creating it first when it cannot be entered.
+// Step 13: enters the folder, creating it first when it cannot be entered. It is entered
+// by InstallPrefix: a drive's root is "X:" in InstallDir, which would enter the current
+// folder of that drive instead.
 bool EnterInstallFolder(HWND dialog)
 {
-    if (_chdir(InstallDir) == 0)
+    if (_chdir(InstallPrefix) == 0)
         return true;
     char tree[MAX_PATH];
     CopyText(tree, sizeof tree, InstallDir);
-    if (CreateFolderTree(tree) == 0 && _chdir(InstallDir) == 0)
+    if (CreateFolderTree(tree) == 0 && _chdir(InstallPrefix) == 0)
         return true;
     ShowMessage(dialog, TEXT_FOLDER_NOT_CREATED, MB_ICONINFORMATION, InstallDir);
     return false;

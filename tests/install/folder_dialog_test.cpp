@@ -466,6 +466,34 @@ TEST_F(Refusals, TheMediumMustBeWhole)
     ExpectHandOff();
 }
 
+TEST_F(Refusals, AFolderRelativeToTheCurrentFolderOfADrive)
+{
+    // The setup runs in its medium's folder on C:, so "C:rel" would name medium\rel: a
+    // folder made there would hold every installed file one level deeper again.
+    std::string medium = CopyMedium("sample", base_ + "medium");
+    StartSetup(medium);
+    ASSERT_NE(nullptr, dialog_);
+    const struct { const char *typed; std::string wouldMake; } cases[] = {
+        {"C:rel", medium + "rel"},
+        {"C:rel\\sub\\", medium + "rel"},
+        {"C:..\\up", base_ + "up"},
+        {"C:.", ""},  // the medium's own folder
+        {"W:sub", ""},  // W:\sub, whose corvex.exe would be asked about
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        Accept(c.typed);
+        driver::MessageBox box = ExpectBox(CatalogueText(1024), MB_ICONERROR, {IDOK});
+        ExpectOwnedByDialog(box);
+        Answer(box, IDOK);
+        ExpectDialogOpen();
+        if (!c.wouldMake.empty())
+            EXPECT_FALSE(Exists(c.wouldMake));
+    }
+    driver::PressButton(dialog_, IDCANCEL);
+    ExpectFailureEnd();
+}
+
 TEST_F(Refusals, AFolderThatCannotBeMade)
 {
     std::string file = base_ + "file.txt";

@@ -332,6 +332,50 @@ TEST_F(WholeInstall, TheLongestFolderTakesEveryFileAndOneCharacterMoreIsRefused)
         EXPECT_TRUE(Exists(longest + "\\" + name)) << name;
 }
 
+// Deletes everything in the drive's root `root` ("X:\"), but not the root: the folder a
+// drive of the prefix maps would go with it.
+void EmptyDrive(const std::string &root)
+{
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((root + "*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        std::string name = found.cFileName;
+        if (name == "." || name == "..")
+            continue;
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            scenario::DeleteTree(root + name);
+        else
+            DeleteFileA((root + name).c_str());
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+}
+
+TEST_F(WholeInstall, ADriveIsInstalledIntoItsRootAndEnteredThereWhateverItsCurrentFolder)
+{
+    // The setup starts in V:\sub, so the current folder of drive V: is not its root: a
+    // drive that is entered by its letter and colon alone lands there.
+    for (const char *typed : {"V:", "V:\\", "V:/"}) {
+        SCOPED_TRACE(typed);
+        EmptyDrive("V:\\");
+        ASSERT_TRUE(CreateDirectoryA("V:\\sub", nullptr));
+        StartSetup(Medium("sample"), "-argv0 C:\\x.zip", "V:\\sub");
+        ASSERT_NE(nullptr, dialog_);
+        Accept(typed);
+        ExpectHandOff();
+        EXPECT_EQ("commandline=\"V:\\CORVEX32.EXE\" /installS /f:\"C:\\x.zip\"\r\nfolder=V:\\\r\n",
+                  scenario::ReadFile(record_));
+        for (const char *name : {"CORVEX32.EXE", "CXSHLSTB.DLL", "CXDATA.BIN", "README.TXT"}) {
+            EXPECT_TRUE(Exists(std::string("V:\\") + name)) << name;
+            EXPECT_FALSE(Exists(std::string("V:\\sub\\") + name)) << name;
+        }
+        driver::Stop(setup_);
+        DeleteFileA(record_.c_str());
+    }
+    EmptyDrive("V:\\");
+}
+
 TEST_F(WholeInstall, CancelInTheFolderDialogCreatesNothing)
 {
     StartSetup(Medium("sample"));

@@ -7,6 +7,7 @@
 #   S:  one of 4 KiB, which no stub library fits (only as root)
 #   T:  one that takes the product of the medium "bigdocs" but not its 2 MiB README.TXT
 #       (only as root)
+#   V:  an empty drive, whose root a scenario installs into
 #   prepare.sh SETUP STANDIN CXZIP PASSWORD SOURCE-ROOT OUT
 set -euo pipefail
 setup=$1 standin=$2 cxzip=$3 password=$4 root=$5 out=$6
@@ -31,7 +32,7 @@ done
 rm -rf "$drives"
 long243=$(printf 'b%.0s' $(seq 243))
 mkdir -p "$drives/w/sub" "$drives/w/$long243" "$drives/w/${long243}b" "$drives/r" "$drives/s" \
-         "$drives/t"
+         "$drives/t" "$drives/v"
 for dir in "$drives/w" "$drives/w/sub" "$drives/w/$long243" "$drives/w/${long243}b"; do
     cp "$standin" "$dir/corvex.exe"
 done
@@ -46,7 +47,7 @@ else
     echo "no tmpfs could be mounted here (needs root)" > "$out/small-drives.txt"
 fi
 devices="${WINEPREFIX:?}/dosdevices"
-for letter in r s t w; do
+for letter in r s t v w; do
     rm -f "$devices/$letter:"
     ln -s "$drives/$letter" "$devices/$letter:"
 done
