@@ -45,14 +45,31 @@ const char *const kNeighbours[] = {
     "CLSID\\{3f8a61d8-5c27-11ce-8b14-6a7c2e91d0f0}", "Directory\\shellex\\DragDropHandlers\\Other",
 };
 
+// The last of them is the .ZIP type's info-tip handler; its default value names the class
+// that serves it.
+const char *const kInfoTipHandler = kRegistrations[15];
+
+void SetDefaultValue(const std::string &key, const std::string &value)
+{
+    HKEY created;
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyA(HKEY_CLASSES_ROOT, key.c_str(), &created));
+    RegSetValueExA(created, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE *>(value.c_str()), DWORD(value.size() + 1));
+    RegCloseKey(created);
+}
+
+std::string DefaultValue(const std::string &key)
+{
+    char value[256] = "";
+    DWORD size = sizeof value - 1;
+    RegGetValueA(HKEY_CLASSES_ROOT, key.c_str(), nullptr, RRF_RT_REG_SZ, nullptr, value, &size);
+    return value;
+}
+
 void Register()
 {
-    for (const char *key : kRegistrations) {
-        HKEY created;
-        ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyA(HKEY_CLASSES_ROOT, (std::string(key) + "\\InProcServer32").c_str(), &created));
-        RegSetValueExA(created, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE *>("x"), 2);
-        RegCloseKey(created);
-    }
+    for (const char *key : kRegistrations)
+        SetDefaultValue(std::string(key) + "\\InProcServer32", "x");
+    SetDefaultValue(kInfoTipHandler, "{3F8A61D7-5C27-11CE-8B14-6A7C2E91D0F0}");
     for (const char *key : kNeighbours) {
         HKEY created;
         ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyA(HKEY_CLASSES_ROOT, key, &created));
@@ -250,6 +267,15 @@ protected:
         small_ = scenario::ReadFile(scenario::BuildFolder() + "tests\\install\\small-drives.txt");
     }
 
+    void TearDown() override
+    {
+        Scenario::TearDown();
+        // What Register() made and the setup was to leave.
+        scenario::DeleteKeyTree(HKEY_CLASSES_ROOT, kInfoTipHandler);
+        for (const char *key : kNeighbours)
+            RegDeleteKeyA(HKEY_CLASSES_ROOT, key);
+    }
+
     void SkipWithoutSmallDrives()
     {
         if (small_.rfind("mounted", 0) != 0)
@@ -289,6 +315,25 @@ TEST_F(WholeInstall, TheDefaultsInstallEveryFileAndHandOver)
     }
     EXPECT_TRUE(SameTimes(folder + "\\CXSHLSTB.DLL", WriteTime(Medium("sample") + "SETUP.EXE")));
     scenario::DeleteTree(folder);
+}
+
+TEST_F(WholeInstall, AnotherArchiversInfoTipHandlerSurvives)
+{
+    // The .ZIP type belongs to another archiver, whose info-tip handler has the key the
+    // product's would have; the product's other registrations are there too.
+    const std::string foreign = "{8a9b1c2d-3e4f-4a5b-9c6d-7e8f9a0b1c2d}";
+    Register();
+    SetDefaultValue(kInfoTipHandler, foreign);
+
+    StartSetup(Medium("sample"));
+    ASSERT_NE(nullptr, dialog_);
+    Accept(install_);
+    ExpectHandOff();
+    EXPECT_EQ(foreign, DefaultValue(kInfoTipHandler));
+    EXPECT_TRUE(scenario::KeyExists(HKEY_CLASSES_ROOT, (std::string(kInfoTipHandler) + "\\InProcServer32").c_str()));
+    for (const char *key : kRegistrations)
+        if (key != kInfoTipHandler)
+            EXPECT_FALSE(scenario::KeyExists(HKEY_CLASSES_ROOT, key)) << key;
 }
 
 TEST_F(WholeInstall, TheHandOffTextComesWholeFromAQuotedProgramPathWithBlanks)
