@@ -21,21 +21,25 @@ const char *const ProgramFileList[] = {
 
 namespace {
 
-// The accepted folder has at most 247 characters, so that a separator and a 12-character
-// file name still fit a path of 260 bytes.
-constexpr int kLongestInstallDir = 247;
+// The accepted folder has at most 246 characters: with a separator and a 12-character
+// file name (WHATSNEW.TXT, CORVEX32.EXE) that is 259 characters, the most a path of 260
+// bytes holds beside its terminator. Every file the setup writes itself then fits.
+constexpr int kLongestInstallDir = 246;
 constexpr DWORD kHelpFileWait = 250;  // milliseconds
 
-// Install folder + file name; the prefix has at most 248 characters, so it always fits.
+// Install folder + file name; the prefix has at most 247 characters, so it always fits.
 void InstallPath(char (&path)[264], const char *name)
 {
     FormatText(path, sizeof path, "%s%s", InstallPrefix, name);
 }
 
+// A drive is its letter and colon alone (its root) or followed by a separator. "C:rel"
+// names a folder below the current folder of drive C:; once that folder is entered,
+// every path formed from InstallPrefix would lie one level deeper than the checks saw.
 bool StartsAsUncOrDrive(const char *text)
 {
     return (IsPathSeparator(text[0]) && text[1] == text[0]) ||
-           (IsAsciiLetter(text[0]) && text[1] == ':');
+           (IsAsciiLetter(text[0]) && text[1] == ':' && (text[2] == '\0' || IsPathSeparator(text[2])));
 }
 
 // Steps 2 to 6: the syntax of the folder text, and InstallDir and InstallPrefix from it.
@@ -99,14 +103,16 @@ bool CheckMedium(HWND dialog)
     return true;
 }
 
-// Step 13: enters the folder, creating it first when it cannot be entered.
+// Step 13: enters the folder, creating it first when it cannot be entered. It is entered
+// by InstallPrefix: a drive's root is "X:" in InstallDir, which would enter the current
+// folder of that drive instead.
 bool EnterInstallFolder(HWND dialog)
 {
-    if (_chdir(InstallDir) == 0)
+    if (_chdir(InstallPrefix) == 0)
         return true;
     char tree[MAX_PATH];
     CopyText(tree, sizeof tree, InstallDir);
-    if (CreateFolderTree(tree) == 0 && _chdir(InstallDir) == 0)
+    if (CreateFolderTree(tree) == 0 && _chdir(InstallPrefix) == 0)
         return true;
     ShowMessage(dialog, TEXT_FOLDER_NOT_CREATED, MB_ICONINFORMATION, InstallDir);
     return false;

@@ -43,8 +43,9 @@ int WriteStubLibrary();
 // (ERROR_BUFFER_OVERFLOW for a key path longer than 511 characters, which stays).
 LONG DeleteRegistryTree(HKEY root, const char *subkey);
 
-// Deletes the sixteen keys of the product's shell extensions under HKEY_CLASSES_ROOT.
-// Always 1.
+// Deletes the sixteen keys of the product's shell extensions under HKEY_CLASSES_ROOT; the
+// .ZIP type's info-tip handler only while it names one of the product's classes (another
+// archiver's stays). Always 1.
 int RemoveShellExtensionRegistrations();
 
 // The value that keeps the shell extension switched off.

@@ -18,8 +18,7 @@ const char *const kClassIds[] = {
     "{3f8a61d2-5c27-11ce-8b14-6a7c2e91d0f0}", "{3f8a61d3-5c27-11ce-8b14-6a7c2e91d0f0}",
 };
 
-// The handlers that name them; the last is the .ZIP type's info-tip handler, named by the
-// system's info-tip interface.
+// The handlers that name them, under names of the product's own.
 const char *const kHandlerKeys[] = {
     "Corvex\\shellex\\DropHandler",
     "Directory\\shellex\\DragDropHandlers\\Corvex",
@@ -28,8 +27,35 @@ const char *const kHandlerKeys[] = {
     "*\\shellex\\ContextMenuHandlers\\Corvex",
     "Folder\\shellex\\ContextMenuHandlers\\Corvex",
     "Directory\\shellex\\ContextMenuHandlers\\Corvex",
-    ".ZIP\\ShellEx\\{00021500-0000-0000-c000-000000000046}",
 };
+
+// The .ZIP type's info-tip handler, removed last. Its name is the system's info-tip
+// interface, not one of the product's classes: whichever archiver owns the type registers
+// its handler here, and the key is the product's only while its default value names one
+// of the product's classes.
+constexpr char kInfoTipHandlerKey[] = ".ZIP\\ShellEx\\{00021500-0000-0000-c000-000000000046}";
+
+// True when the default value of HKEY_CLASSES_ROOT\key is a text naming one of the
+// product's classes, in any letter case.
+bool NamesProductClass(const char *key)
+{
+    HKEY opened;
+    if (RegOpenKeyExA(HKEY_CLASSES_ROOT, key, 0, KEY_QUERY_VALUE, &opened) != ERROR_SUCCESS)
+        return false;
+    // A class id has 38 characters; a longer value is no class of ours.
+    char value[40];
+    DWORD type = 0;
+    DWORD size = sizeof value - 1;
+    LONG result = RegQueryValueExA(opened, nullptr, nullptr, &type, reinterpret_cast<BYTE *>(value), &size);
+    RegCloseKey(opened);
+    if (result != ERROR_SUCCESS || type != REG_SZ)
+        return false;
+    value[size] = '\0';  // a value stored without its terminator ends here
+    for (const char *classId : kClassIds)
+        if (lstrcmpiA(value, classId) == 0)
+            return true;
+    return false;
+}
 
 }  // namespace
 
@@ -69,5 +95,7 @@ int RemoveShellExtensionRegistrations()
     }
     for (const char *key : kHandlerKeys)
         DeleteRegistryTree(HKEY_CLASSES_ROOT, key);
+    if (NamesProductClass(kInfoTipHandlerKey))
+        DeleteRegistryTree(HKEY_CLASSES_ROOT, kInfoTipHandlerKey);
     return 1;
 }

@@ -9,6 +9,10 @@ constexpr const char HotlistValue[] = "Hotlist Window Handle";
 
 // The Hotlist tray tool's window as it stored it, or null.
 HWND GetHotlistWindow();
+// How long the close request to that window may take, in milliseconds. The tool's atom
+// outlives a tool that crashed, and the stored handle may then name a window of a process
+// that never answers: the setup goes on after this time whatever happened.
+constexpr UINT HotlistCloseTimeout = 3000;
 
 // Windows version: refuses Win32s and Windows NT before 4.0 with text 1052 (owner
 // `owner`). True when the system is accepted.

@@ -37,6 +37,7 @@ void CloseHotlist()
     if (GlobalFindAtomA("Corvex Hotlist Active") == 0)
         return;
     HWND hotlist = GetHotlistWindow();
+    DWORD_PTR unused;
     if (hotlist != nullptr)
-        SendMessageA(hotlist, WM_COMMAND, 3, 0);
+        SendMessageTimeoutA(hotlist, WM_COMMAND, 3, 0, SMTO_ABORTIFHUNG, HotlistCloseTimeout, &unused);
 }

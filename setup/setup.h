@@ -13,7 +13,8 @@ void StartSetup(HINSTANCE instance);
 // Returns 1 when neither runs (any more), 0 when the user chose Cancel.
 int WaitForRunningPrograms();
 
-// Step 9: asks a running Hotlist tray tool to close; nothing is shown.
+// Step 9: asks a running Hotlist tray tool to close, waiting at most HotlistCloseTimeout
+// for it to take the request; nothing is shown.
 void CloseHotlist();
 
 // Fills HandOffText from the argument part of the command line.

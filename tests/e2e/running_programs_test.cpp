@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "setup/base/catalogue.h"
+#include "setup/probes.h"
 #include "tests/support/driver.h"
 #include "tests/support/scenario.h"
 
@@ -148,6 +149,25 @@ TEST_P(Hotlist, IsAskedToCloseOnlyWithTheAtomAndANonZeroHandle)
         EXPECT_EQ(0u, driver::WaitForExit(standIns_.back()));
     else
         EXPECT_FALSE(driver::TopLevelWindows(standIns_.back().id, "CorvexHotlistStandIn").empty());
+}
+
+TEST_F(RunningPrograms, AHotlistWindowThatNeverAnswersDelaysTheSetupByTheBoundAtMost)
+{
+    // The atom and the stored handle are there, but the window's thread stopped taking
+    // messages, as the tool's does when it hangs.
+    HWND hotlist = StartStandIn("hotlist", "/hang", "CorvexHotlistStandIn");
+    ASSERT_NE(nullptr, hotlist);
+    DWORD_PTR unused;
+    ASSERT_EQ(0, SendMessageTimeoutA(hotlist, WM_NULL, 0, 0, SMTO_NORMAL, 500, &unused))
+        << "the stand-in still answers";
+
+    DWORD started = GetTickCount();
+    StartSetup();
+    // Whatever the setup shows first comes within the bound and its own start-up time.
+    HWND first = driver::WaitForWindow(setup_.id, "#32770", nullptr, HotlistCloseTimeout + 3000);
+    EXPECT_NE(nullptr, first);
+    EXPECT_LE(GetTickCount() - started, HotlistCloseTimeout + 3000);
+    scenario::ExpectFolderDialogAndCancel(setup_);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Hotlist, testing::Values(

@@ -1,6 +1,7 @@
 // The handover's pieces in this process: the version record found in a library image,
-// the registry-tree deletion, the wait for files, and the dialog ending with text 1053
-// when the program carries no stub library (as this test program does not).
+// the registry-tree deletion, the registrations removed, the wait for files, and the
+// dialog ending with text 1053 when the program carries no stub library (as this test
+// program does not).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,6 +14,7 @@
 #include "tests/support/boxes.h"
 #include "tests/support/driver.h"
 #include "tests/support/scenario.h"
+#include "tests/support/scratch_registry.h"
 
 namespace {
 
@@ -140,6 +142,58 @@ TEST_F(DeleteRegistryTreeTest, ATreeTooDeepToNameIsLeftWhole)
     RegCloseKey(deepest);
     for (HKEY key : keys)
         RegCloseKey(key);
+}
+
+// The fifteen keys named after the product's classes and handlers; then the .ZIP type's
+// info-tip handler, named after the system's interface, which another archiver may own.
+const char *const kOwnKeys[] = {
+    "CLSID\\{3f8a61d4-5c27-11ce-8b14-6a7c2e91d0f0}", "CLSID\\{3f8a61d5-5c27-11ce-8b14-6a7c2e91d0f0}",
+    "CLSID\\{3f8a61d6-5c27-11ce-8b14-6a7c2e91d0f0}", "CLSID\\{3f8a61d7-5c27-11ce-8b14-6a7c2e91d0f0}",
+    "CLSID\\{3f8a61d0-5c27-11ce-8b14-6a7c2e91d0f0}", "CLSID\\{3f8a61d1-5c27-11ce-8b14-6a7c2e91d0f0}",
+    "CLSID\\{3f8a61d2-5c27-11ce-8b14-6a7c2e91d0f0}", "CLSID\\{3f8a61d3-5c27-11ce-8b14-6a7c2e91d0f0}",
+    "Corvex\\shellex\\DropHandler", "Directory\\shellex\\DragDropHandlers\\Corvex",
+    "Drive\\shellex\\DragDropHandlers\\Corvex", "Folder\\shellex\\DragDropHandlers\\Corvex",
+    "*\\shellex\\ContextMenuHandlers\\Corvex", "Folder\\shellex\\ContextMenuHandlers\\Corvex",
+    "Directory\\shellex\\ContextMenuHandlers\\Corvex",
+};
+constexpr char kInfoTipKey[] = ".ZIP\\ShellEx\\{00021500-0000-0000-c000-000000000046}";
+
+TEST(RemoveShellExtensionRegistrations, TheInfoTipHandlerGoesOnlyWhenItNamesAProductClass)
+{
+    struct Case {
+        const char *name;
+        const char *value;  // the handler's default value; null: none
+        DWORD type;
+        bool terminator;
+        bool removed;
+    };
+    const Case cases[] = {
+        {"the stub's class", "{3f8a61d4-5c27-11ce-8b14-6a7c2e91d0f0}", REG_SZ, true, true},
+        {"the last class, in capitals", "{3F8A61D3-5C27-11CE-8B14-6A7C2E91D0F0}", REG_SZ, true, true},
+        {"stored without its terminator", "{3f8a61d1-5c27-11ce-8b14-6a7c2e91d0f0}", REG_SZ, false, true},
+        {"another archiver's class", "{8a9b1c2d-3e4f-4a5b-9c6d-7e8f9a0b1c2d}", REG_SZ, true, false},
+        {"a class beside the product's", "{3f8a61d8-5c27-11ce-8b14-6a7c2e91d0f0}", REG_SZ, true, false},
+        {"a product class and more", "{3f8a61d4-5c27-11ce-8b14-6a7c2e91d0f0}x", REG_SZ, true, false},
+        {"a product class in a long value", "{3f8a61d4-5c27-11ce-8b14-6a7c2e91d0f0}                ", REG_SZ, true, false},
+        {"a product class as binary data", "{3f8a61d4-5c27-11ce-8b14-6a7c2e91d0f0}", REG_BINARY, true, false},
+        {"empty", "", REG_SZ, true, false},
+        {"no default value", nullptr, REG_SZ, true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchRegistry registry;
+        for (const char *key : kOwnKeys)
+            ScratchRegistry::Set(HKEY_CLASSES_ROOT, (std::string(key) + "\\InProcServer32").c_str(), nullptr, "x");
+        if (c.value != nullptr)
+            ScratchRegistry::Set(HKEY_CLASSES_ROOT, kInfoTipKey, nullptr, c.value, c.type, c.terminator);
+        else
+            ScratchRegistry::Set(HKEY_CLASSES_ROOT, kInfoTipKey, "other", "x");
+        EXPECT_EQ(1, RemoveShellExtensionRegistrations());
+        for (const char *key : kOwnKeys)
+            EXPECT_FALSE(scenario::KeyExists(HKEY_CLASSES_ROOT, key)) << key;
+        EXPECT_EQ(c.removed, !scenario::KeyExists(HKEY_CLASSES_ROOT, kInfoTipKey));
+        EXPECT_TRUE(scenario::KeyExists(HKEY_CLASSES_ROOT, ".ZIP\\ShellEx"));
+    }
 }
 
 TEST(WaitForFilesUnlocked, EmptyPathsPassAtOnceAndAHeldFileUntilTheTimeIsUp)

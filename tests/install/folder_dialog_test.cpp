@@ -284,25 +284,27 @@ TEST_F(FolderDialog, BrowsingAppendsCorvexUnlessTheFolderIsOne)
     ExpectFailureEnd();
 }
 
-TEST_F(FolderDialog, TheFolderTextMustBeADriveOrUncPathOfAtMost247Characters)
+TEST_F(FolderDialog, TheFolderTextMustBeADriveOrUncPathOfAtMost246Characters)
 {
     // Drive W: is a folder of the test tree holding corvex.exe in its root, in "sub" and
-    // in a folder of 244 characters: the 16-bit program's two questions show where the
-    // syntax was passed, and the second one shows InstallDir.
-    const std::string long244(244, 'b');
+    // in folders of 243 and 244 characters: the 16-bit program's two questions show where
+    // the syntax was passed, and the second one shows InstallDir.
+    const std::string long243(243, 'b');
     const struct { std::string typed; std::string shown; } cases[] = {
         {"C", ""},
         {"Corvex", ""},
         {"\\Corvex", ""},
         {"1:\\Corvex", ""},
         {"\\\\", ""},
-        {"W:\\" + long244 + "c", ""},  // 248 characters
+        {"W:\\" + long243 + "b", ""},    // 247 characters, a folder that is there
+        {"W:\\" + long243 + "b\\", ""},  // 247 once its separator is cut
+        {"W:\\" + long243 + "bc", ""},   // 248 characters
         {"W:", "W:\\"},
         {"W:\\", "W:"},
         {"W:\\sub\\", "W:\\sub"},
         {"W:/sub/", "W:/sub"},
-        {"W:\\" + long244, "W:\\" + long244},  // 247 characters
-        {"W:\\" + long244 + "\\", "W:\\" + long244},
+        {"W:\\" + long243, "W:\\" + long243},  // 246 characters
+        {"W:\\" + long243 + "\\", "W:\\" + long243},
     };
     StartSetup(Medium("sample"));
     ASSERT_NE(nullptr, dialog_);
@@ -462,6 +464,34 @@ TEST_F(Refusals, TheMediumMustBeWhole)
     MoveFileA((archive + ".away").c_str(), archive.c_str());
     Accept(install_);
     ExpectHandOff();
+}
+
+TEST_F(Refusals, AFolderRelativeToTheCurrentFolderOfADrive)
+{
+    // The setup runs in its medium's folder on C:, so "C:rel" would name medium\rel: a
+    // folder made there would hold every installed file one level deeper again.
+    std::string medium = CopyMedium("sample", base_ + "medium");
+    StartSetup(medium);
+    ASSERT_NE(nullptr, dialog_);
+    const struct { const char *typed; std::string wouldMake; } cases[] = {
+        {"C:rel", medium + "rel"},
+        {"C:rel\\sub\\", medium + "rel"},
+        {"C:..\\up", base_ + "up"},
+        {"C:.", ""},  // the medium's own folder
+        {"W:sub", ""},  // W:\sub, whose corvex.exe would be asked about
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        Accept(c.typed);
+        driver::MessageBox box = ExpectBox(CatalogueText(1024), MB_ICONERROR, {IDOK});
+        ExpectOwnedByDialog(box);
+        Answer(box, IDOK);
+        ExpectDialogOpen();
+        if (!c.wouldMake.empty())
+            EXPECT_FALSE(Exists(c.wouldMake));
+    }
+    driver::PressButton(dialog_, IDCANCEL);
+    ExpectFailureEnd();
 }
 
 TEST_F(Refusals, AFolderThatCannotBeMade)

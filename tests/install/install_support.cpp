@@ -51,9 +51,9 @@ void Scenario::TearDown()
     scenario::ResetProductState();
 }
 
-HWND Scenario::StartSetup(const std::string &medium, const std::string &arguments)
+HWND Scenario::StartSetup(const std::string &medium, const std::string &arguments, const char *folder)
 {
-    setup_ = driver::Start("\"" + medium + "SETUP.EXE\" " + arguments, medium.c_str());
+    setup_ = driver::Start("\"" + medium + "SETUP.EXE\" " + arguments, folder ? folder : medium.c_str());
     DWORD start = GetTickCount();
     do {
         for (HWND window : driver::TopLevelWindows(setup_.id, "#32770"))

@@ -32,9 +32,10 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Starts SETUP.EXE of the medium folder `medium` (ending in '\') and waits for
-    // dialog 100.
-    HWND StartSetup(const std::string &medium, const std::string &arguments = "-argv0 C:\\x.zip");
+    // Starts SETUP.EXE of the medium folder `medium` (ending in '\') in the current folder
+    // `folder` (null: the medium) and waits for dialog 100.
+    HWND StartSetup(const std::string &medium, const std::string &arguments = "-argv0 C:\\x.zip",
+                    const char *folder = nullptr);
     // Types `folder` into the field and presses OK.
     void Accept(const std::string &folder);
     driver::MessageBox ExpectBox(const std::string &text, UINT icon, std::vector<int> buttons);

@@ -45,14 +45,31 @@ const char *const kNeighbours[] = {
     "CLSID\\{3f8a61d8-5c27-11ce-8b14-6a7c2e91d0f0}", "Directory\\shellex\\DragDropHandlers\\Other",
 };
 
+// The last of them is the .ZIP type's info-tip handler; its default value names the class
+// that serves it.
+const char *const kInfoTipHandler = kRegistrations[15];
+
+void SetDefaultValue(const std::string &key, const std::string &value)
+{
+    HKEY created;
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyA(HKEY_CLASSES_ROOT, key.c_str(), &created));
+    RegSetValueExA(created, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE *>(value.c_str()), DWORD(value.size() + 1));
+    RegCloseKey(created);
+}
+
+std::string DefaultValue(const std::string &key)
+{
+    char value[256] = "";
+    DWORD size = sizeof value - 1;
+    RegGetValueA(HKEY_CLASSES_ROOT, key.c_str(), nullptr, RRF_RT_REG_SZ, nullptr, value, &size);
+    return value;
+}
+
 void Register()
 {
-    for (const char *key : kRegistrations) {
-        HKEY created;
-        ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyA(HKEY_CLASSES_ROOT, (std::string(key) + "\\InProcServer32").c_str(), &created));
-        RegSetValueExA(created, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE *>("x"), 2);
-        RegCloseKey(created);
-    }
+    for (const char *key : kRegistrations)
+        SetDefaultValue(std::string(key) + "\\InProcServer32", "x");
+    SetDefaultValue(kInfoTipHandler, "{3F8A61D7-5C27-11CE-8B14-6A7C2E91D0F0}");
     for (const char *key : kNeighbours) {
         HKEY created;
         ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyA(HKEY_CLASSES_ROOT, key, &created));
@@ -250,6 +267,15 @@ protected:
         small_ = scenario::ReadFile(scenario::BuildFolder() + "tests\\install\\small-drives.txt");
     }
 
+    void TearDown() override
+    {
+        Scenario::TearDown();
+        // What Register() made and the setup was to leave.
+        scenario::DeleteKeyTree(HKEY_CLASSES_ROOT, kInfoTipHandler);
+        for (const char *key : kNeighbours)
+            RegDeleteKeyA(HKEY_CLASSES_ROOT, key);
+    }
+
     void SkipWithoutSmallDrives()
     {
         if (small_.rfind("mounted", 0) != 0)
@@ -291,6 +317,25 @@ TEST_F(WholeInstall, TheDefaultsInstallEveryFileAndHandOver)
     scenario::DeleteTree(folder);
 }
 
+TEST_F(WholeInstall, AnotherArchiversInfoTipHandlerSurvives)
+{
+    // The .ZIP type belongs to another archiver, whose info-tip handler has the key the
+    // product's would have; the product's other registrations are there too.
+    const std::string foreign = "{8a9b1c2d-3e4f-4a5b-9c6d-7e8f9a0b1c2d}";
+    Register();
+    SetDefaultValue(kInfoTipHandler, foreign);
+
+    StartSetup(Medium("sample"));
+    ASSERT_NE(nullptr, dialog_);
+    Accept(install_);
+    ExpectHandOff();
+    EXPECT_EQ(foreign, DefaultValue(kInfoTipHandler));
+    EXPECT_TRUE(scenario::KeyExists(HKEY_CLASSES_ROOT, (std::string(kInfoTipHandler) + "\\InProcServer32").c_str()));
+    for (const char *key : kRegistrations)
+        if (key != kInfoTipHandler)
+            EXPECT_FALSE(scenario::KeyExists(HKEY_CLASSES_ROOT, key)) << key;
+}
+
 TEST_F(WholeInstall, TheHandOffTextComesWholeFromAQuotedProgramPathWithBlanks)
 {
     // The program's own name, quoted because of its blank, is no part of the arguments.
@@ -301,6 +346,79 @@ TEST_F(WholeInstall, TheHandOffTextComesWholeFromAQuotedProgramPathWithBlanks)
     ExpectHandOff();
     EXPECT_EQ("commandline=\"" + install_ + "\\CORVEX32.EXE\" /installS /f:\"\"C:\\My Files\\x.zip\" -q \"\r\n"
               "folder=" + install_ + "\r\n", scenario::ReadFile(record_));
+}
+
+TEST_F(WholeInstall, TheLongestFolderTakesEveryFileAndOneCharacterMoreIsRefused)
+{
+    // 246 characters, a separator and a 12-character name (WHATSNEW.TXT, CORVEX32.EXE):
+    // 259 characters, the longest path there is. One more is refused before anything is
+    // made, not found out after the whole archive was extracted.
+    const std::string longest = base_ + std::string(246 - base_.size(), 'x');
+    StartSetup(Medium("sample"));
+    ASSERT_NE(nullptr, dialog_);
+    for (const std::string &tooLong : {longest + "y", longest + "y\\"}) {
+        SCOPED_TRACE(tooLong.size());
+        Accept(tooLong);
+        driver::MessageBox box = ExpectBox(CatalogueText(1024), MB_ICONERROR, {IDOK});
+        ExpectOwnedByDialog(box);
+        Answer(box, IDOK);
+        ExpectDialogOpen();
+        EXPECT_FALSE(Exists(longest + "y"));
+    }
+    Accept(longest);
+    ExpectHandOff();
+    EXPECT_EQ("commandline=\"" + longest + "\\CORVEX32.EXE\" /installS /f:\"C:\\x.zip\"\r\n"
+              "folder=" + longest + "\r\n", scenario::ReadFile(record_));
+    for (const char *name : kProduct)
+        EXPECT_TRUE(Exists(longest + "\\" + name)) << name;
+    for (const char *name : kDocs)
+        EXPECT_TRUE(Exists(longest + "\\" + name)) << name;
+    for (const char *name : {"CORVEX32.EXE", "CXSHLSTB.DLL"})
+        EXPECT_TRUE(Exists(longest + "\\" + name)) << name;
+}
+
+// Deletes everything in the drive's root `root` ("X:\"), but not the root: the folder a
+// drive of the prefix maps would go with it.
+void EmptyDrive(const std::string &root)
+{
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((root + "*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        std::string name = found.cFileName;
+        if (name == "." || name == "..")
+            continue;
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            scenario::DeleteTree(root + name);
+        else
+            DeleteFileA((root + name).c_str());
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+}
+
+TEST_F(WholeInstall, ADriveIsInstalledIntoItsRootAndEnteredThereWhateverItsCurrentFolder)
+{
+    // The setup starts in V:\sub, so the current folder of drive V: is not its root: a
+    // drive that is entered by its letter and colon alone lands there.
+    for (const char *typed : {"V:", "V:\\", "V:/"}) {
+        SCOPED_TRACE(typed);
+        EmptyDrive("V:\\");
+        ASSERT_TRUE(CreateDirectoryA("V:\\sub", nullptr));
+        StartSetup(Medium("sample"), "-argv0 C:\\x.zip", "V:\\sub");
+        ASSERT_NE(nullptr, dialog_);
+        Accept(typed);
+        ExpectHandOff();
+        EXPECT_EQ("commandline=\"V:\\CORVEX32.EXE\" /installS /f:\"C:\\x.zip\"\r\nfolder=V:\\\r\n",
+                  scenario::ReadFile(record_));
+        for (const char *name : {"CORVEX32.EXE", "CXSHLSTB.DLL", "CXDATA.BIN", "README.TXT"}) {
+            EXPECT_TRUE(Exists(std::string("V:\\") + name)) << name;
+            EXPECT_FALSE(Exists(std::string("V:\\sub\\") + name)) << name;
+        }
+        driver::Stop(setup_);
+        DeleteFileA(record_.c_str());
+    }
+    EmptyDrive("V:\\");
 }
 
 TEST_F(WholeInstall, CancelInTheFolderDialogCreatesNothing)

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Prepares the install scenarios: media with the real SETUP.EXE (see make-media.sh of the
 # work phase), and drives of the Wine prefix that the scenarios use:
-#   W:  corvex.exe in its root, in sub\ and in a folder of 244 characters
+#   W:  corvex.exe in its root, in sub\ and in folders of 243 and 244 characters (with
+#       "W:\" before them 246 and 247: the longest folder text accepted, and one more)
 #   R:  a file system of 64 KiB that fills up during extraction (only as root: a tmpfs)
 #   S:  one of 4 KiB, which no stub library fits (only as root)
 #   T:  one that takes the product of the medium "bigdocs" but not its 2 MiB README.TXT
 #       (only as root)
+#   V:  an empty drive, whose root a scenario installs into
 #   prepare.sh SETUP STANDIN CXZIP PASSWORD SOURCE-ROOT OUT
 set -euo pipefail
 setup=$1 standin=$2 cxzip=$3 password=$4 root=$5 out=$6
@@ -28,9 +30,10 @@ for mount in "$drives"/r "$drives"/s "$drives"/t; do
     mountpoint -q "$mount" 2>/dev/null && umount -l "$mount" || true
 done
 rm -rf "$drives"
-mkdir -p "$drives/w/sub" "$drives/w/$(printf 'b%.0s' $(seq 244))" "$drives/r" "$drives/s" \
-         "$drives/t"
-for dir in "$drives/w" "$drives/w/sub" "$drives/w/$(printf 'b%.0s' $(seq 244))"; do
+long243=$(printf 'b%.0s' $(seq 243))
+mkdir -p "$drives/w/sub" "$drives/w/$long243" "$drives/w/${long243}b" "$drives/r" "$drives/s" \
+         "$drives/t" "$drives/v"
+for dir in "$drives/w" "$drives/w/sub" "$drives/w/$long243" "$drives/w/${long243}b"; do
     cp "$standin" "$dir/corvex.exe"
 done
 # Full drives need a mount: as root a tmpfs, elsewhere the scenarios skip with this reason.
@@ -44,7 +47,7 @@ else
     echo "no tmpfs could be mounted here (needs root)" > "$out/small-drives.txt"
 fi
 devices="${WINEPREFIX:?}/dosdevices"
-for letter in r s t w; do
+for letter in r s t v w; do
     rm -f "$devices/$letter:"
     ln -s "$drives/$letter" "$devices/$letter:"
 done

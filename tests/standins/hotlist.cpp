@@ -3,6 +3,8 @@
 // WM_COMMAND 3, writing "closed" to the file given with "/record PATH".
 //   /handle TEXT   store TEXT instead of the window's handle
 //   /noatom        do not hold the atom
+//   /hang          stop answering once the window is shown, as a tool that hangs does
+//                  (for a minute, then it takes what was sent meanwhile)
 #include "tests/standins/standin.h"
 
 #include <stdio.h>
@@ -14,6 +16,10 @@ char recordPath[MAX_PATH];
 
 char storedText[64];
 
+bool hangs;
+constexpr UINT kHang = WM_APP;
+constexpr DWORD kHangTime = 60000;  // milliseconds; longer than any test waits for it
+
 void StoreHandle(HWND window);
 
 // The handle is in the registry before the window becomes visible, so a test that sees
@@ -22,7 +28,13 @@ bool OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM)
 {
     if (message == WM_CREATE) {
         StoreHandle(window);
+        if (hangs)
+            PostMessageA(window, kHang, 0, 0);  // taken once the message loop runs
         return false;
+    }
+    if (message == kHang) {
+        Sleep(kHangTime);
+        return true;
     }
     if (message == WM_COMMAND && wParam == 3) {
         if (recordPath[0] != '\0')
@@ -55,6 +67,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR arguments, int)
 {
     ArgumentValue(arguments, "/record", recordPath, sizeof recordPath);
     ArgumentValue(arguments, "/handle", storedText, sizeof storedText);
+    hangs = HasArgument(arguments, "/hang");
     ATOM atom = 0;
     if (!HasArgument(arguments, "/noatom"))
         atom = GlobalAddAtomA("Corvex Hotlist Active");
