@@ -193,6 +193,11 @@ int SeamIsLeadByte(unsigned char, int)
     return 0;  // code pages 850 and 1252 have a byte per character
 }
 
+unsigned SeamAnsiCodePoint(unsigned char byte)
+{
+    return AnsiToUnicode(byte);
+}
+
 void *SeamAlloc(size_t size)
 {
     if (PosixFailAllocationAt > 0 && --PosixFailAllocationAt == 0)

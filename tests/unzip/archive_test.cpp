@@ -97,6 +97,14 @@ struct Fixture {
 };
 Fixture *Fixture::Current;
 
+// The bytes of one local entry alone, as they would follow in an archive; listed nowhere.
+std::string LocalEntryBytesOf(const ZipEntry &e)
+{
+    ZipWriter zip;
+    zip.Add(e);
+    return zip.Bytes();
+}
+
 std::string Backslashed(std::string path)
 {
     for (char &c : path)
@@ -119,19 +127,22 @@ TEST(ArchiveRun, ExtractsEveryFileEntryInLocalOrderPastTheDirectory)
         EXPECT_TRUE(ReadFile(f.out + "/" + e.name) == e.data) << e.name;
 }
 
-TEST(ArchiveRun, PassesOverGarbageAndShortDescriptors)
+// Where CRC errors are not reported, garbage between records is passed over by the scan;
+// where they are, a record must begin where the one before ended (text 1034).
+TEST(ArchiveRun, PassesOverGarbageOnlyWhereDamageIsNotReported)
 {
     struct Case {
         const char *what;
         std::string between;
         bool descriptor, signature;
+        bool damaged;  // where CRC errors are reported
     } cases[] = {
-        {"one byte", "x", false, false},
-        {"three bytes", "PK\x03", false, false},
-        {"seven bytes with a descriptor's signature", "PK\x07\x08PK\x03", false, false},
-        {"descriptor with signature", "", true, true},
-        {"descriptor without signature", "", true, false},
-        {"short descriptor and garbage", "zz", true, false},
+        {"one byte", "x", false, false, true},
+        {"three bytes", "PK\x03", false, false, true},
+        {"seven bytes with a descriptor's signature", "PK\x07\x08PK\x03", false, false, true},
+        {"descriptor with signature", "", true, true, false},
+        {"descriptor without signature", "", true, false, false},
+        {"short descriptor and garbage", "zz", true, false, true},
     };
     for (const Case &c : cases) {
         ZipEntry first = Entry("one.txt", "first entry");
@@ -142,11 +153,100 @@ TEST(ArchiveRun, PassesOverGarbageAndShortDescriptors)
         zip.AddBytes(c.between);
         zip.Add(Entry("two.txt", "second entry"));
         zip.Finish();
-        Fixture f(zip.Bytes());
-        RunRecord r = f.Go();
-        EXPECT_EQ(r.resultCode, 0) << c.what;
-        EXPECT_EQ(f.Output(), (std::vector<std::string>{"one.txt", "two.txt"})) << c.what;
-        EXPECT_EQ(ReadFile(f.out + "/two.txt"), "second entry") << c.what;
+        for (uint16_t report : {0, 1}) {
+            Fixture f(zip.Bytes());
+            f.options.reportCrcErrors = report;
+            RunRecord r = f.Go();
+            if (report == 1 && c.damaged) {
+                EXPECT_EQ(r.resultCode, EXTRACT_FAILED) << c.what;
+                EXPECT_EQ(r.messages, std::vector<std::string>{Text(TEXT_BAD_HEADER)}) << c.what;
+                EXPECT_EQ(f.Output(), std::vector<std::string>{"one.txt"}) << c.what;
+            } else {
+                EXPECT_EQ(r.resultCode, 0) << c.what << report;
+                EXPECT_TRUE(r.messages.empty()) << c.what << report;
+                EXPECT_EQ(f.Output(), (std::vector<std::string>{"one.txt", "two.txt"})) << c.what;
+                EXPECT_EQ(ReadFile(f.out + "/two.txt"), "second entry") << c.what;
+            }
+        }
+    }
+}
+
+// One damaged bit that makes the walk meet no record where one must begin: the entry
+// behind it is lost to the scan, so where CRC errors are reported the run fails instead.
+TEST(ArchiveRun, AnEntryLostToDamageEndsTheRunWhereDamageIsReported)
+{
+    std::string whole = Archive({Entry("one.txt", "first entry"), Entry("two.txt", "second entry"),
+                                 Entry("three.txt", "third entry")});
+    size_t second = whole.find("PK\x03\x04", 4);
+    ASSERT_NE(second, std::string::npos);
+    std::string flipped = whole;
+    flipped[second + 2] = '\x02';  // PK\2\4: no signature at all
+    std::string longer = whole;
+    ASSERT_EQ(longer[18] & 0x10, 0);
+    longer[18] ^= 0x10;  // one's compressed size 16 bytes too long: into two's header
+    for (const std::string &bytes : {flipped, longer}) {
+        for (uint16_t report : {0, 1}) {
+            Fixture f(bytes);
+            f.options.reportCrcErrors = report;
+            RunRecord r = f.Go();
+            if (report == 1) {
+                EXPECT_EQ(r.resultCode, EXTRACT_FAILED);
+                EXPECT_EQ(r.messages, std::vector<std::string>{Text(TEXT_BAD_HEADER)});
+                EXPECT_EQ(f.Output(), std::vector<std::string>{"one.txt"});
+            } else {
+                // The scan finds the third header and two.txt is lost, as the scan must.
+                EXPECT_EQ(r.resultCode, 0);
+                EXPECT_EQ(f.Output(), (std::vector<std::string>{"one.txt", "three.txt"}));
+            }
+        }
+    }
+}
+
+// The bytes after an entry with flag bit 3 are a descriptor of 16 bytes (12 without its
+// signature); its fields are never taken for a record, whatever they read like.
+TEST(ArchiveRun, TheWalkGoesOnAfterTheDataDescriptor)
+{
+    const std::string fakes = std::string("PK\x05\x06") + "PK\x03\x04" + "PK\x05\x06";
+    struct Case {
+        const char *what;
+        bool signature;      // the descriptor begins with its signature
+        std::string fields;  // written over the descriptor's CRC and sizes, if any
+        bool drop;           // no descriptor at all follows the data
+        std::vector<std::string> lenient, strict;  // extracted; empty strict: text 1034
+    } cases[] = {
+        {"fields that read like signatures", true, fakes, false, {"next.txt", "one.txt"},
+         {"next.txt", "one.txt"}},
+        {"without signature, a size that reads like the end record", false,
+         std::string("\x11\x22\x33\x44\x0b\x00\x00\x00PK\x05\x06", 12), false,
+         // The scan starts where the descriptor began and takes the size for the end.
+         {"one.txt"}, {"next.txt", "one.txt"}},
+        {"flag bit 3 and no descriptor", true, "", true, {"next.txt", "one.txt"}, {}},
+    };
+    for (const Case &c : cases) {
+        ZipEntry one = Entry("one.txt", "first entry", 0);
+        one.descriptor = true;
+        one.descriptorSignature = c.signature;
+        std::string first = LocalEntryBytesOf(one);
+        size_t size = first.size() - (c.signature ? 16 : 12);
+        if (c.drop)
+            first.resize(size);
+        else if (!c.fields.empty())
+            first.replace(first.size() - c.fields.size(), c.fields.size(), c.fields);
+        std::string bytes = first + Archive({Entry("next.txt", "next")});
+        for (uint16_t report : {0, 1}) {
+            Fixture f(bytes);
+            f.options.reportCrcErrors = report;
+            RunRecord r = f.Go();
+            const std::vector<std::string> &expected = report ? c.strict : c.lenient;
+            if (expected.empty()) {
+                EXPECT_EQ(r.messages, std::vector<std::string>{Text(TEXT_BAD_HEADER)}) << c.what;
+                EXPECT_EQ(f.Output(), std::vector<std::string>{"one.txt"}) << c.what;
+            } else {
+                EXPECT_EQ(r.resultCode, 0) << c.what << report;
+                EXPECT_TRUE(r.messages.empty()) << c.what << report;
+                EXPECT_EQ(f.Output(), expected) << c.what << report;
+            }
+        }
     }
 }
 
@@ -231,20 +331,12 @@ TEST(ArchiveRun, MapsStoredNamesToOutputPaths)
     }
 }
 
-// The bytes of one local entry alone, as they would follow in an archive; listed nowhere.
-std::string LocalEntryBytes(const ZipEntry &e)
-{
-    ZipWriter zip;
-    zip.Add(e);
-    return zip.Bytes();
-}
-
 // Archives made to write elsewhere than the output folder, to smuggle entries past the
 // records, or to reach a device: what exists afterwards, the message and the code.
 TEST(ArchiveRun, HostileArchivesWriteOnlyDeclaredFilesInTheOutputFolder)
 {
     const std::string probe = "cxunzip-root-probe.txt";
-    const std::string hidden = LocalEntryBytes(Entry("hidden.txt", "smuggled"));
+    const std::string hidden = LocalEntryBytesOf(Entry("hidden.txt", "smuggled"));
     // A short Deflate stream, zeros to the end of the first input chunk, then a whole
     // local header and its data, all inside readme.txt's compressed size.
     ZipEntry deflated = Entry("readme.txt", "readme");
@@ -285,14 +377,19 @@ TEST(ArchiveRun, HostileArchivesWriteOnlyDeclaredFilesInTheOutputFolder)
         {"conin$", Archive({Entry("conin$", "d")}), 0, false, 1, {}, "\\conin$"},
         {"CONOUT$.txt", Archive({Entry("CONOUT$.txt", "d")}), 0, false, 1, {}, "\\CONOUT$.txt"},
         {"blanks before the dot", Archive({Entry("nul .txt", "d")}), 0, false, 1, {}, "\\nul .txt"},
+        // Code page 850's superscripts, which the conversion to ANSI makes of the name.
+        {"COM\xFB: COM1 once converted", Archive({Entry("COM\xFB", "d")}), 0, false, 1, {}, "\\COM\xFB"},
+        {"lpt\xFD.txt", Archive({Entry("lpt\xFD.txt", "d")}), 0, false, 1, {}, "\\lpt\xFD.txt"},
+        {"Com\xFC.log", Archive({Entry("Com\xFC.log", "d")}), 0, false, 1, {}, "\\Com\xFC.log"},
         {"a stream", Archive({Entry("a.txt:hidden", "d")}), 0, false, 1, {}, "\\a.txt:hidden"},
         {"a drive, current folder", Archive({Entry("C:" + probe, "d")}), 0, true, 1, {}, "C:" + probe},
         {"device folder, kept folders", Archive({Entry("nul/a.txt", "d")}), 1, false, 1, {}, "\\nul\\a.txt"},
         {"device inside, kept folders", Archive({Entry("dir/Aux.txt/b.txt", "d")}), 1, false, 1, {}, "\\dir\\Aux.txt\\b.txt"},
         {"device folder, last component only", Archive({Entry("nul/con/a.txt", "d")}), 0, false, 1, {"a.txt"}, ""},
         {"names like devices", Archive({Entry("console.txt", "1"), Entry("COM10", "2"),
-                                        Entry("nul_", "3"), Entry("x.nul", "4"), Entry("LPT", "5")}),
-         0, false, 1, {"COM10", "LPT", "console.txt", "nul_", "x.nul"}, ""},
+                                        Entry("nul_", "3"), Entry("x.nul", "4"), Entry("LPT", "5"),
+                                        Entry("COM\xFA", "6")}),  // COM and a middle dot
+         0, false, 1, {"COM10", "COM\xc2\xb7", "LPT", "console.txt", "nul_", "x.nul"}, ""},
     };
     for (const Case &c : cases) {
         Fixture f(c.bytes);
@@ -320,21 +417,67 @@ TEST(ArchiveRun, HostileArchivesWriteOnlyDeclaredFilesInTheOutputFolder)
         unlink(("/" + probe).c_str());
 }
 
-TEST(ArchiveRun, AStreamedEntryGoesOnWhereItsDecodingEnded)
+// Entries as a streaming writer makes them: flag bit 3, CRC and sizes 0 in the local
+// header, the real ones in the descriptor after the data.
+TEST(ArchiveRun, StreamedEntries)
 {
-    // Sizes in the descriptor only, 0 in the local header: nothing is read as its data,
-    // and the scan after the descriptor's step finds the next header.
-    ZipEntry streamed = Entry("streamed.txt", "streamed data");
-    streamed.descriptor = true;
-    std::string bytes = Archive({streamed, Entry("next.txt", "next")});
-    for (int at : {18, 19, 20, 21})  // the local header's compressed size
-        bytes[at] = '\0';
+    const std::string hidden = LocalEntryBytesOf(Entry("hidden.txt", "smuggled", 0));
+    struct Case {
+        const char *what;
+        ZipEntry entry;
+        std::vector<std::string> lenient;  // in the output folder afterwards
+        unsigned lenientText;              // 0: the run completes
+        unsigned strictText;               // where CRC errors are reported
+    } cases[] = {
+        // Deflate goes on where its decoding ended: with no size nothing was read, the
+        // file is empty and the scan finds the next header.
+        {"deflated", Entry("streamed.txt", "streamed data"), {"next.txt", "streamed.txt"}, 0,
+         TEXT_BAD_CRC},
+        // Stored data cannot be delimited without a size: the entry is skipped up to the
+        // descriptor whose size matches, and nothing inside its data is taken for a record.
+        {"stored, a false descriptor and a header inside",
+         Entry("streamed.txt", "data PK\x07\x08" + std::string(12, '\x01') + hidden + "end", 0),
+         {"next.txt"}, 0, TEXT_BAD_HEADER},
+        {"stored, empty", Entry("streamed.txt", "", 0), {"next.txt"}, 0, TEXT_BAD_HEADER},
+    };
+    ZipEntry bare = Entry("streamed.txt", "data " + hidden, 0);
+    bare.descriptor = true;
+    bare.descriptorSignature = false;
+    for (Case &c : cases)
+        c.entry.descriptor = true;
+    for (uint16_t report : {0, 1}) {
+        for (const Case &c : cases) {
+            std::string bytes = Archive({c.entry, Entry("next.txt", "next")});
+            std::fill(bytes.begin() + 14, bytes.begin() + 26, '\0');
+            Fixture f(bytes);
+            f.options.reportCrcErrors = report;
+            RunRecord r = f.Go();
+            unsigned text = report ? c.strictText : c.lenientText;
+            if (text == 0) {
+                EXPECT_EQ(r.resultCode, 0) << c.what;
+                EXPECT_TRUE(r.messages.empty()) << c.what;
+                EXPECT_EQ(f.Output(), c.lenient) << c.what;
+                EXPECT_EQ(ReadFile(f.out + "/next.txt"), "next") << c.what;
+            } else {
+                EXPECT_EQ(r.resultCode, EXTRACT_FAILED) << c.what;
+                // Inflate fails on no data at all; the CRC of nothing is the header's 0.
+                std::string name = Backslashed(f.out) + "\\streamed.txt";
+                std::string expected = text == TEXT_BAD_CRC ? Text(text, name.c_str(), 0ul, 0ul)
+                                                            : Text(text);
+                EXPECT_EQ(r.messages, std::vector<std::string>{expected}) << c.what;
+                EXPECT_FALSE(Exists(f.out + "/next.txt")) << c.what;
+            }
+            EXPECT_FALSE(Exists(f.out + "/hidden.txt")) << c.what;
+        }
+    }
+    // Without the descriptor's signature nothing closes a stored entry's data.
+    std::string bytes = Archive({bare, Entry("next.txt", "next")});
+    std::fill(bytes.begin() + 14, bytes.begin() + 26, '\0');
     Fixture f(bytes);
     RunRecord r = f.Go();
-    EXPECT_EQ(r.resultCode, 0);
-    EXPECT_EQ(f.Output(), (std::vector<std::string>{"next.txt", "streamed.txt"}));
-    EXPECT_EQ(ReadFile(f.out + "/streamed.txt"), "");
-    EXPECT_EQ(ReadFile(f.out + "/next.txt"), "next");
+    EXPECT_EQ(r.resultCode, EXTRACT_FAILED);
+    EXPECT_EQ(r.messages, std::vector<std::string>{Text(TEXT_BAD_HEADER)});
+    EXPECT_TRUE(f.Output().empty());
 }
 
 TEST(ArchiveRun, NameListMatchesWithSlashesOnlyAndIsIgnoredWhenTesting)
