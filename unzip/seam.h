@@ -57,3 +57,6 @@ void SeamFree(void *block);
 
 // When set, receives each text the engine would show in a box instead of the box.
 extern void (*EngineMessageSink)(const char *text);
+// For the tests: when above 0, counts SeamAlloc's calls down; the one that brings it to 0
+// fails.
+extern int SeamFailAllocationAt;

@@ -19,7 +19,7 @@ void (*EngineMessageSink)(const char *text);
 void (*PosixNameHook)(void *owner, const char *name);
 intptr_t (*PosixProgressHook)(void *owner, unsigned steps);
 int (*PosixDrainHook)();
-int PosixFailAllocationAt;
+int SeamFailAllocationAt;
 
 namespace {
 
@@ -200,7 +200,7 @@ unsigned SeamAnsiCodePoint(unsigned char byte)
 
 void *SeamAlloc(size_t size)
 {
-    if (PosixFailAllocationAt > 0 && --PosixFailAllocationAt == 0)
+    if (SeamFailAllocationAt > 0 && --SeamFailAllocationAt == 0)
         return nullptr;
     return malloc(size);
 }

@@ -11,6 +11,7 @@
 #include "setup/base/text.h"
 
 void (*EngineMessageSink)(const char *text);
+int SeamFailAllocationAt;
 
 const char *SeamText(unsigned id)
 {
@@ -127,6 +128,8 @@ unsigned SeamAnsiCodePoint(unsigned char byte)
 
 void *SeamAlloc(size_t size)
 {
+    if (SeamFailAllocationAt > 0 && --SeamFailAllocationAt == 0)
+        return nullptr;
     return malloc(size);
 }
 

@@ -1,19 +1,14 @@
 // Whole runs of ExtractArchive on archives the tests write: the record walk, the skip
 // rules and the output paths, the entry pipeline, the driver's refusals and clean-up.
+// The same cases run in both builds: natively and, on the Windows seam, under Wine.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <time.h>
-#include <unistd.h>
-
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "unzip/engine.h"
 #include "tests/unzip/harness.h"
-#include "unzip/seam_posix.h"
 #include "setup/base/textids.h"
 #include "tools/cxzip/zipwriter.h"
 
@@ -62,7 +57,7 @@ struct Fixture {
     {
         archive = scratch / "arch.zip";
         out = scratch / "out";
-        mkdir(out.c_str(), 0777);
+        MakeFolder(out);
         WriteFile(archive, bytes);
         options.archivePath = archive.c_str();
         options.outputFolder = extract ? out.c_str() : nullptr;
@@ -73,14 +68,14 @@ struct Fixture {
         EntryDecodedHook = [](const char *name, unsigned, uint32_t, uint32_t, int) {
             Current->decoded.push_back(name);
         };
-        char saved[4096] = "";
+        std::string saved = CurrentFolder();
         if (currentFolder) {
             options.outputFolder = "";
-            if (!getcwd(saved, sizeof saved) || chdir(out.c_str()) != 0)
+            if (!EnterFolder(out))
                 ADD_FAILURE() << "cannot enter " << out;
         }
         RunRecord r = RunExtract(options);
-        if (currentFolder && chdir(saved) != 0)
+        if (currentFolder && !EnterFolder(saved))
             ADD_FAILURE() << "cannot go back to " << saved;
         EntryDecodedHook = nullptr;
         return r;
@@ -315,9 +310,9 @@ TEST(ArchiveRun, MapsStoredNamesToOutputPaths)
     };
     for (const Case &c : cases) {
         Fixture f(Archive({Entry(c.stored, "content")}));
-        mkdir((f.out + "/dir").c_str(), 0777);
-        mkdir((f.out + "/dir/sub").c_str(), 0777);
-        mkdir((f.out + "/dir/..x").c_str(), 0777);
+        MakeFolder(f.out + "/dir");
+        MakeFolder(f.out + "/dir/sub");
+        MakeFolder(f.out + "/dir/..x");
         f.options.keepFolders = c.keepFolders;
         RunRecord r = f.Go();
         EXPECT_EQ(r.resultCode, 0) << c.stored;
@@ -414,7 +409,7 @@ TEST(ArchiveRun, HostileArchivesWriteOnlyDeclaredFilesInTheOutputFolder)
             EXPECT_EQ(f.decoded, std::vector<std::string>{probe}) << c.what;
     }
     if (Exists("/" + probe))
-        unlink(("/" + probe).c_str());
+        RemoveFile("/" + probe);
 }
 
 // Entries as a streaming writer makes them: flag bit 3, CRC and sizes 0 in the local
@@ -608,9 +603,9 @@ TEST(ArchiveRun, AFailedInflateEndsTheRunWhenCrcErrorsAreReported)
     for (uint16_t report : {0, 1}) {
         Fixture f(Archive({Entry("a.txt", std::string(5000, 'a')), Entry("next.txt", "next")}));
         f.options.reportCrcErrors = report;
-        PosixFailAllocationAt = 4;
+        SeamFailAllocationAt = 4;
         RunRecord r = f.Go();
-        PosixFailAllocationAt = 0;
+        SeamFailAllocationAt = 0;
         if (report == 1) {
             EXPECT_EQ(r.resultCode, EXTRACT_FAILED);
             EXPECT_EQ(r.messages, std::vector<std::string>{Text(TEXT_OUT_OF_MEMORY)});
@@ -806,7 +801,7 @@ TEST(ArchiveRun, ArchiveNamesAndOpening)
 {
     ScratchFolder s;
     std::string bytes = Archive({Entry("a.txt", "a")});
-    mkdir((s / "d.x").c_str(), 0777);
+    MakeFolder(s / "d.x");
     WriteFile(s / "plain.ZIP", bytes);
     WriteFile(s / "d.x/plain", bytes);
     struct Case {
@@ -842,9 +837,9 @@ TEST(ArchiveRun, OutOfMemoryShowsText1035)
         Fixture f(Archive({Entry("a.txt", "a")}));
         f.options.hasPassword = 1;
         f.options.password = DefaultPassword ? DefaultPassword : "";
-        PosixFailAllocationAt = which;
+        SeamFailAllocationAt = which;
         RunRecord r = f.Go();
-        PosixFailAllocationAt = 0;
+        SeamFailAllocationAt = 0;
         EXPECT_EQ(r.resultCode, EXTRACT_FAILED) << which;
         EXPECT_EQ(r.messages, std::vector<std::string>{Text(TEXT_OUT_OF_MEMORY)}) << which;
         EXPECT_TRUE(f.Output().empty());
@@ -852,33 +847,28 @@ TEST(ArchiveRun, OutOfMemoryShowsText1035)
     CurrentPassword = DefaultPassword;
 }
 
-TEST(ArchiveRun, OutputFailuresEndWithTheirText)
+TEST(ArchiveRun, AMissingFolderEndsWithText1030)
 {
-    {
-        Fixture f(Archive({Entry("missing/a.txt", "a")}));
-        f.options.keepFolders = 1;
-        RunRecord r = f.Go();
-        EXPECT_EQ(r.resultCode, EXTRACT_FAILED);
-        std::string name = Backslashed(f.out) + "\\missing\\a.txt";
-        EXPECT_EQ(r.messages, std::vector<std::string>{Text(TEXT_CANNOT_CREATE_OUTPUT, name.c_str())});
-    }
-    {
-        // A file size limit makes the second chunk's write come up short.
-        Fixture f(Archive({Entry("small.txt", "s"), Entry("big.bin", Pattern(100000), 0)}));
-        struct rlimit old;
-        getrlimit(RLIMIT_FSIZE, &old);
-        struct rlimit limit = old;
-        limit.rlim_cur = 40000;
-        signal(SIGXFSZ, SIG_IGN);
-        setrlimit(RLIMIT_FSIZE, &limit);
-        RunRecord r = f.Go();
-        setrlimit(RLIMIT_FSIZE, &old);
-        signal(SIGXFSZ, SIG_DFL);
-        EXPECT_EQ(r.resultCode, EXTRACT_FAILED);
-        std::string name = Backslashed(f.out) + "\\big.bin";
-        EXPECT_EQ(r.messages, std::vector<std::string>{Text(TEXT_WRITE_FAILED, name.c_str())});
-        EXPECT_EQ(f.Output(), std::vector<std::string>{"small.txt"});
-    }
+    Fixture f(Archive({Entry("missing/a.txt", "a")}));
+    f.options.keepFolders = 1;
+    RunRecord r = f.Go();
+    EXPECT_EQ(r.resultCode, EXTRACT_FAILED);
+    std::string name = Backslashed(f.out) + "\\missing\\a.txt";
+    EXPECT_EQ(r.messages, std::vector<std::string>{Text(TEXT_CANNOT_CREATE_OUTPUT, name.c_str())});
+}
+
+TEST(ArchiveRun, AShortWriteEndsWithText1036)
+{
+    // A file size limit makes the second chunk's write come up short.
+    Fixture f(Archive({Entry("small.txt", "s"), Entry("big.bin", Pattern(100000), 0)}));
+    if (!LimitFileSize(40000))
+        GTEST_SKIP() << "no file-size limit for a process here";
+    RunRecord r = f.Go();
+    UnlimitFileSize();
+    EXPECT_EQ(r.resultCode, EXTRACT_FAILED);
+    std::string name = Backslashed(f.out) + "\\big.bin";
+    EXPECT_EQ(r.messages, std::vector<std::string>{Text(TEXT_WRITE_FAILED, name.c_str())});
+    EXPECT_EQ(f.Output(), std::vector<std::string>{"small.txt"});
 }
 
 TEST(ArchiveRun, OemNamesAndLocalTimeStamps)
@@ -892,18 +882,16 @@ TEST(ArchiveRun, OemNamesAndLocalTimeStamps)
     EXPECT_EQ(r.names.front(), "\x81""ber.txt");  // the display gets the OEM bytes
     std::string created = f.out + "/\xc3\xbc""ber.txt";
     EXPECT_EQ(ReadFile(created), "umlaut");
-    struct stat st;
-    ASSERT_EQ(stat(created.c_str(), &st), 0);
-    struct tm local;
-    localtime_r(&st.st_mtime, &local);
-    EXPECT_EQ(local.tm_year + 1900, 2024);
-    EXPECT_EQ(local.tm_mon + 1, 7);
-    EXPECT_EQ(local.tm_mday, 15);
-    EXPECT_EQ(local.tm_hour, 12);
-    EXPECT_EQ(local.tm_min, 34);
-    EXPECT_EQ(local.tm_sec, 56);
-    ASSERT_EQ(stat((f.out + "/empty").c_str(), &st), 0);
-    EXPECT_EQ(st.st_size, 0);
+    LocalStamp stamp;
+    ASSERT_TRUE(LocalWriteTime(created, &stamp));
+    EXPECT_EQ(stamp.year, 2024);
+    EXPECT_EQ(stamp.month, 7);
+    EXPECT_EQ(stamp.day, 15);
+    EXPECT_EQ(stamp.hour, 12);
+    EXPECT_EQ(stamp.minute, 34);
+    EXPECT_EQ(stamp.second, 56);
+    ASSERT_TRUE(Exists(f.out + "/empty"));
+    EXPECT_EQ(ReadFile(f.out + "/empty"), "");
 }
 
 }  // namespace

@@ -344,11 +344,11 @@ TEST(Inflate, FailedTableAllocationGivesThree)
     // The run's three buffers are the first allocations; the literal/length and the
     // distance table come next.
     for (int which : {4, 5}) {
-        PosixFailAllocationAt = which;
+        SeamFailAllocationAt = which;
         testing::internal::CaptureStderr();
         EXPECT_EQ(InflateStream(w.Bytes(), nullptr), 3) << which;
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "\n*** inflate out of memory *** ");
-        PosixFailAllocationAt = 0;
+        SeamFailAllocationAt = 0;
     }
 }
 
