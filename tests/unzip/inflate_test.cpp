@@ -1,5 +1,7 @@
 // Inflate on hand-assembled bit streams (exact result codes for every kind of bad data)
-// and on zlib's output (round trips across the window's end, cut streams).
+// and on zlib's output (round trips across the window's end, cut streams). The same cases
+// run in both builds: natively and, as the i686 engine with its 32-bit bit buffer, under
+// Wine.
 #include <gtest/gtest.h>
 
 #include <string.h>
@@ -11,7 +13,6 @@
 #include "tests/reference/reference_inflate.h"
 #include "tests/unzip/harness.h"
 #include "unzip/engine.h"
-#include "unzip/seam_posix.h"
 #include "tools/cxzip/zipwriter.h"
 
 namespace {
