@@ -1,7 +1,8 @@
 // The ZIP record walker: reads the archive strictly front to back from startOffset,
 // handles local entries (skip rules, name list, output path, password check), passes
-// over central directory headers, stops at the end record and scans over garbage.
-// Owns the entry state: LocalHeader, the two flags and EntryName.
+// over central directory headers and stops at the end record. Garbage between records is
+// scanned over, or, where CRC errors are reported, ends the run as damage. Owns the entry
+// state (LocalHeader, the two flags and EntryName) and the walker's own state record.
 #include "unzip/engine.h"
 
 #include <string.h>
