@@ -79,6 +79,8 @@ const char *EntryArchivePart();
 // keepFolders there is only the last).
 bool ReachesDevice(const char *part);
 void AnnounceEntry();
+// Shows text 1030 with EntryName and aborts: the output file cannot be created.
+[[noreturn]] void FailToCreate();
 // Reads exactly `count` bytes of the archive, or shows text 1037 and aborts.
 void ReadArchive(void *buffer, unsigned count);
 

@@ -27,15 +27,11 @@ void CreateOutputFile()
 {
     memcpy(OutputPath, EntryName, sizeof OutputPath);
     SeamOemToAnsi(OutputPath + (EntryFileName() - EntryName));
-    if (ReachesDevice(OutputPath + (EntryArchivePart() - EntryName))) {
-        ShowEngineError(SeamText(TEXT_CANNOT_CREATE_OUTPUT), EntryName);
-        AbortRun(EXTRACT_FAILED);
-    }
+    if (ReachesDevice(OutputPath + (EntryArchivePart() - EntryName)))
+        FailToCreate();
     OutputFile = SeamCreateFile(OutputPath);
-    if (OutputFile == NoFile) {
-        ShowEngineError(SeamText(TEXT_CANNOT_CREATE_OUTPUT), EntryName);
-        AbortRun(EXTRACT_FAILED);
-    }
+    if (OutputFile == NoFile)
+        FailToCreate();
 }
 
 // Stored data go from InputBuffer to OutputBuffer as whole runs, as many bytes at a

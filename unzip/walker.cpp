@@ -258,12 +258,6 @@ bool IsDeviceName(const char *begin, const char *end)
            IsDeviceDigit(base[3]);
 }
 
-void FailToCreate()
-{
-    ShowEngineError(SeamText(TEXT_CANNOT_CREATE_OUTPUT), EntryName);
-    AbortRun(EXTRACT_FAILED);
-}
-
 bool MatchNameList()
 {
     const NameListNode *node = CurrentOptions->nameList;
@@ -499,6 +493,12 @@ int CopyTextBounded(char *dst, size_t size, const char *src)
     }
     dst[i] = '\0';
     return 1;
+}
+
+void FailToCreate()
+{
+    ShowEngineError(SeamText(TEXT_CANNOT_CREATE_OUTPUT), EntryName);
+    AbortRun(EXTRACT_FAILED);
 }
 
 void ReadArchive(void *buffer, unsigned count)
