@@ -70,7 +70,17 @@ void WalkArchive();
 const char *LastComponent(const char *text);
 // The file name of EntryName: the part after its last separator.
 const char *EntryFileName();
+// The part of EntryName that comes from the archive: all of it until it is mapped, then
+// what follows the output folder.
+const char *EntryArchivePart();
+// True when the part of an output path that comes from the archive, in the ANSI form
+// under which it is created, would reach a device or a stream instead of a file: a colon
+// anywhere in it, or a component named as a device (checked in every component; without
+// keepFolders there is only the last).
+bool ReachesDevice(const char *part);
 void AnnounceEntry();
+// Shows text 1030 with EntryName and aborts: the output file cannot be created.
+[[noreturn]] void FailToCreate();
 // Reads exactly `count` bytes of the archive, or shows text 1037 and aborts.
 void ReadArchive(void *buffer, unsigned count);
 

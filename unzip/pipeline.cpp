@@ -21,16 +21,17 @@ void WriteChecked(const unsigned char *data, unsigned count)
 }
 
 // OutputPath is EntryName with only its file-name part (after the last backslash)
-// converted from the OEM to the ANSI code page.
+// converted from the OEM to the ANSI code page. Devices are judged on that form, the one
+// the system reads: the conversion makes COM¹ of the OEM name COM\xFB.
 void CreateOutputFile()
 {
     memcpy(OutputPath, EntryName, sizeof OutputPath);
     SeamOemToAnsi(OutputPath + (EntryFileName() - EntryName));
+    if (ReachesDevice(OutputPath + (EntryArchivePart() - EntryName)))
+        FailToCreate();
     OutputFile = SeamCreateFile(OutputPath);
-    if (OutputFile == NoFile) {
-        ShowEngineError(SeamText(TEXT_CANNOT_CREATE_OUTPUT), EntryName);
-        AbortRun(EXTRACT_FAILED);
-    }
+    if (OutputFile == NoFile)
+        FailToCreate();
 }
 
 // Stored data go from InputBuffer to OutputBuffer as whole runs, as many bytes at a

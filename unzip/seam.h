@@ -47,9 +47,16 @@ int SeamEqualNoCase(const char *a, const char *b);
 // folder). Always false for a single-byte code page.
 int SeamIsLeadByte(unsigned char byte, int ansi);
 
+// The Unicode code point of a one-byte character of the ANSI code page (0 for a byte
+// that begins a double-byte character).
+unsigned SeamAnsiCodePoint(unsigned char byte);
+
 // The heap of the run's buffers and the decoder's tables; null when exhausted.
 void *SeamAlloc(size_t size);
 void SeamFree(void *block);
 
 // When set, receives each text the engine would show in a box instead of the box.
 extern void (*EngineMessageSink)(const char *text);
+// For the tests: when above 0, counts SeamAlloc's calls down; the one that brings it to 0
+// fails.
+extern int SeamFailAllocationAt;

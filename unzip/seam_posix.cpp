@@ -19,7 +19,7 @@ void (*EngineMessageSink)(const char *text);
 void (*PosixNameHook)(void *owner, const char *name);
 intptr_t (*PosixProgressHook)(void *owner, unsigned steps);
 int (*PosixDrainHook)();
-int PosixFailAllocationAt;
+int SeamFailAllocationAt;
 
 namespace {
 
@@ -193,9 +193,14 @@ int SeamIsLeadByte(unsigned char, int)
     return 0;  // code pages 850 and 1252 have a byte per character
 }
 
+unsigned SeamAnsiCodePoint(unsigned char byte)
+{
+    return AnsiToUnicode(byte);
+}
+
 void *SeamAlloc(size_t size)
 {
-    if (PosixFailAllocationAt > 0 && --PosixFailAllocationAt == 0)
+    if (SeamFailAllocationAt > 0 && --SeamFailAllocationAt == 0)
         return nullptr;
     return malloc(size);
 }

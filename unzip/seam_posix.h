@@ -1,5 +1,5 @@
 // What the native seam adds for tools and tests: receivers of the progress messages and
-// the queue drain in place of a window, and a way to make an allocation fail.
+// the queue drain in place of a window.
 #pragma once
 
 #include <stdint.h>
@@ -10,5 +10,3 @@ extern void (*PosixNameHook)(void *owner, const char *name);
 extern intptr_t (*PosixProgressHook)(void *owner, unsigned steps);
 // The queue drain: returns the cancel flag. Null: 0.
 extern int (*PosixDrainHook)();
-// When above 0, counts allocations down; the one that brings it to 0 fails.
-extern int PosixFailAllocationAt;

@@ -11,6 +11,7 @@
 #include "setup/base/text.h"
 
 void (*EngineMessageSink)(const char *text);
+int SeamFailAllocationAt;
 
 const char *SeamText(unsigned id)
 {
@@ -116,8 +117,19 @@ int SeamIsLeadByte(unsigned char byte, int ansi)
     return IsDBCSLeadByteEx(ansi ? GetACP() : GetOEMCP(), byte) != 0;
 }
 
+unsigned SeamAnsiCodePoint(unsigned char byte)
+{
+    WCHAR wide = 0;
+    char text = char(byte);
+    if (MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, &text, 1, &wide, 1) != 1)
+        return 0;
+    return wide;
+}
+
 void *SeamAlloc(size_t size)
 {
+    if (SeamFailAllocationAt > 0 && --SeamFailAllocationAt == 0)
+        return nullptr;
     return malloc(size);
 }
 

@@ -1,7 +1,8 @@
 // The ZIP record walker: reads the archive strictly front to back from startOffset,
 // handles local entries (skip rules, name list, output path, password check), passes
-// over central directory headers, stops at the end record and scans over garbage.
-// Owns the entry state: LocalHeader, the two flags and EntryName.
+// over central directory headers and stops at the end record. Garbage between records is
+// scanned over, or, where CRC errors are reported, ends the run as damage. Owns the entry
+// state (LocalHeader, the two flags and EntryName) and the walker's own state record.
 #include "unzip/engine.h"
 
 #include <string.h>
@@ -10,22 +11,62 @@
 
 namespace {
 
+// The records as the ZIP application note lays them out (4.3.7 local file header, 4.3.9
+// data descriptor, 4.3.12 central directory header, 4.3.16 end of central directory
+// record). Offsets count from the first byte after the record's 4-byte signature.
 constexpr uint32_t LocalHeaderSignature = 0x04034b50;
 constexpr uint32_t CentralHeaderSignature = 0x02014b50;
 constexpr uint32_t EndRecordSignature = 0x06054b50;
+constexpr uint32_t DescriptorSignature = 0x08074b50;
+constexpr unsigned SignatureSize = 4;
 
-// Flags of the last local header read in the process (Resynchronise looks at bit 3).
-uint16_t LastLocalFlags;
-// Whether the whole stored name is empty, whether its last character is a separator,
-// and whether it was longer than EntryName holds and was cut to its first 263 bytes.
-// NameTrailNext: the last byte read began a double-byte character.
-int NameEmpty;
-int NameEndsInSeparator;
-int NameTrailNext;
-int NameCut;
-// Where the archive's part of a mapped EntryName begins, after the output folder and
-// its separator; 0 while EntryName holds the stored name.
-size_t NameStart;
+constexpr unsigned LocalHeaderSize = 26;
+constexpr unsigned LocalVersionAt = 0;
+constexpr unsigned LocalFlagsAt = 2;
+constexpr unsigned LocalMethodAt = 4;
+constexpr unsigned LocalTimeAt = 6;
+constexpr unsigned LocalDateAt = 8;
+constexpr unsigned LocalCrcAt = 10;
+constexpr unsigned LocalCompressedAt = 14;
+constexpr unsigned LocalUncompressedAt = 18;
+constexpr unsigned LocalNameLengthAt = 22;
+constexpr unsigned LocalExtraLengthAt = 24;
+
+constexpr unsigned CentralHeaderSize = 42;
+constexpr unsigned CentralNameLengthAt = 24;
+constexpr unsigned CentralExtraLengthAt = 26;
+constexpr unsigned CentralCommentLengthAt = 28;
+
+constexpr unsigned EndRecordSize = 18;
+constexpr unsigned EndCommentLengthAt = 16;
+
+// The descriptor: its signature, the CRC-32, the compressed and the uncompressed size.
+// Its signature is optional: without it the descriptor is 12 bytes long.
+constexpr unsigned DescriptorSize = 16;
+constexpr unsigned BareDescriptorSize = 12;
+constexpr unsigned DescriptorCompressedAt = 8;  // counted from the descriptor's signature
+
+constexpr uint16_t FlagEncrypted = 1u << 0;
+constexpr uint16_t FlagDescriptor = 1u << 3;
+constexpr uint16_t MethodStored = 0;
+
+// What the walker carries from record to record.
+struct WalkerState {
+    // Flags of the last local header read in the process (Resynchronise looks at bit 3).
+    uint16_t lastLocalFlags;
+    // Of the stored name last read: whether it is empty, whether its last character is a
+    // separator, whether its last byte began a double-byte character (trailNext: a lone
+    // lead byte once the name has ended), and whether it was longer than EntryName holds
+    // and was cut to its first 263 bytes.
+    bool nameEmpty;
+    bool nameEndsInSeparator;
+    bool nameTrailNext;
+    bool nameCut;
+    // Where the archive's part of a mapped EntryName begins, after the output folder and
+    // its separator; 0 while EntryName holds the stored name.
+    size_t nameStart;
+};
+WalkerState Walk;
 
 uint16_t Get16(const unsigned char *p)
 {
@@ -68,18 +109,19 @@ void ReplaceSeparator(char *text, char from, char to, int ansi)
             *p = to;
 }
 
-// Follows the characters of a stored name read in pieces, for the folder-entry test.
+// Follows the characters of a stored name read in pieces, for the folder-entry test and
+// for a name that ends inside a character.
 void FollowName(const unsigned char *bytes, unsigned count)
 {
     for (unsigned i = 0; i < count; i++) {
-        if (NameTrailNext) {
-            NameTrailNext = 0;
-            NameEndsInSeparator = 0;
+        if (Walk.nameTrailNext) {
+            Walk.nameTrailNext = false;
+            Walk.nameEndsInSeparator = false;
         } else if (SeamIsLeadByte(bytes[i], 0)) {
-            NameTrailNext = 1;
-            NameEndsInSeparator = 0;
+            Walk.nameTrailNext = true;
+            Walk.nameEndsInSeparator = false;
         } else {
-            NameEndsInSeparator = IsSeparator(bytes[i]);
+            Walk.nameEndsInSeparator = IsSeparator(bytes[i]);
         }
     }
 }
@@ -87,6 +129,19 @@ void FollowName(const unsigned char *bytes, unsigned count)
 int IsSignature(uint32_t v)
 {
     return v == LocalHeaderSignature || v == CentralHeaderSignature || v == EndRecordSignature;
+}
+
+// Where CRC errors are reported, damage of any kind ends the run: the caller wants every
+// entry whole or a failure, never an entry lost without a word.
+bool DamageReported()
+{
+    return CurrentOptions->reportCrcErrors == 1;
+}
+
+[[noreturn]] void FailBadHeader()
+{
+    ShowEngineError(SeamText(TEXT_BAD_HEADER));
+    AbortRun(EXTRACT_FAILED);
 }
 
 // Moves by `delta` bytes from the current position; 0 when that would go before the
@@ -118,8 +173,8 @@ void MoveForward(uint32_t count)
 
 uint32_t ReadSignature()
 {
-    unsigned char bytes[4];
-    ReadArchive(bytes, 4);
+    unsigned char bytes[SignatureSize];
+    ReadArchive(bytes, sizeof bytes);
     return Get32(bytes);
 }
 
@@ -130,10 +185,10 @@ void ReadName(unsigned length)
     unsigned kept = length < EntryNameSize - 1 ? length : EntryNameSize - 1;
     ReadArchive(EntryName, kept);
     EntryName[kept] = '\0';
-    NameCut = length > kept;
-    NameEmpty = length == 0;
-    NameEndsInSeparator = 0;
-    NameTrailNext = 0;
+    Walk.nameCut = length > kept;
+    Walk.nameEmpty = length == 0;
+    Walk.nameEndsInSeparator = false;
+    Walk.nameTrailNext = false;
     FollowName(reinterpret_cast<const unsigned char *>(EntryName), kept);
     for (unsigned left = length - kept; left > 0;) {
         unsigned piece = left < IoChunk ? left : IoChunk;
@@ -163,10 +218,22 @@ bool LeavesFolder(const char *name)
     return false;
 }
 
-// True when the component from `begin` to `end` names a device of Windows, whatever
-// follows its first dot and in any case: CON, PRN, AUX, NUL, COM1 to COM9, LPT1 to
-// LPT9, CONIN$ and CONOUT$. Blanks before the dot count for nothing, as the system
-// ignores them. The bytes of a double-byte character never match these ASCII names.
+// The digit of COM1 to COM9 and LPT1 to LPT9: Windows also takes the superscripts
+// ¹ ² ³ for one, which the OEM-to-ANSI conversion makes of bytes 0xFB, 0xFD, 0xFC of
+// code page 850.
+bool IsDeviceDigit(char c)
+{
+    if (c >= '1' && c <= '9')
+        return true;
+    unsigned code = SeamAnsiCodePoint(static_cast<unsigned char>(c));
+    return code == 0x00B9 || code == 0x00B2 || code == 0x00B3;
+}
+
+// True when the component from `begin` to `end` (ANSI text, as the file is created)
+// names a device of Windows, whatever follows its first dot and in any case: CON, PRN,
+// AUX, NUL, COM1 to COM9, LPT1 to LPT9, CONIN$ and CONOUT$. Blanks before the dot count
+// for nothing, as the system ignores them. The bytes of a double-byte character never
+// match these ASCII names.
 bool IsDeviceName(const char *begin, const char *end)
 {
     static const char *const Devices[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
@@ -188,32 +255,7 @@ bool IsDeviceName(const char *begin, const char *end)
         if (strcmp(base, device) == 0)
             return true;
     return length == 4 && (memcmp(base, "COM", 3) == 0 || memcmp(base, "LPT", 3) == 0) &&
-           base[3] >= '1' && base[3] <= '9';
-}
-
-// True when the part of an output path that comes from the archive would reach a device
-// or a stream instead of a file: a colon anywhere in it, or a component named as a
-// device (checked in every component; without keepFolders there is only the last).
-bool ReachesDevice(const char *part)
-{
-    const char *begin = part;
-    for (const char *p = part;; p = NextChar(p)) {
-        if (*p == ':')
-            return true;
-        if (*p == '\0' || IsSeparator(*p)) {
-            if (IsDeviceName(begin, p))
-                return true;
-            if (*p == '\0')
-                return false;
-            begin = p + 1;
-        }
-    }
-}
-
-void FailToCreate()
-{
-    ShowEngineError(SeamText(TEXT_CANNOT_CREATE_OUTPUT), EntryName);
-    AbortRun(EXTRACT_FAILED);
+           IsDeviceDigit(base[3]);
 }
 
 bool MatchNameList()
@@ -229,15 +271,16 @@ bool MatchNameList()
 }
 
 // Replaces EntryName with the output path. False only for a stored path that would
-// leave the output folder. A cut name, or a path that does not fit EntryName, cannot be
-// created as the archive names it, and neither can a path that would reach a device or
-// a stream of Windows (in both builds alike): that ends the run with text 1030.
+// leave the output folder. A cut name, a name that ends inside a character (its lead
+// byte would take the terminator for its second byte in the conversion to ANSI), or a
+// path that does not fit EntryName cannot be created as the archive names it: that
+// ends the run with text 1030. Devices are judged on the created form (pipeline.cpp).
 bool MapOutputPath()
 {
     const ExtractOptions *options = CurrentOptions;
     if (options->keepFolders && LeavesFolder(EntryName))
         return false;
-    if (NameCut)
+    if (Walk.nameCut || Walk.nameTrailNext)
         FailToCreate();
 
     // The output folder is ANSI text, the archive's part OEM text: each is scanned by
@@ -268,72 +311,164 @@ bool MapOutputPath()
 
     memcpy(EntryName, work, sizeof work);
     ReplaceSeparator(EntryName + length, '/', '\\', 0);
-    NameStart = length;
-    if (ReachesDevice(EntryName + length))
-        FailToCreate();
+    Walk.nameStart = length;
     return true;
+}
+
+void ReadLocalHeader()
+{
+    unsigned char h[LocalHeaderSize];
+    ReadArchive(h, sizeof h);
+    LocalHeader.versionNeeded = Get16(h + LocalVersionAt);
+    LocalHeader.flags = Get16(h + LocalFlagsAt);
+    LocalHeader.method = Get16(h + LocalMethodAt);
+    LocalHeader.dosTime = Get16(h + LocalTimeAt);
+    LocalHeader.dosDate = Get16(h + LocalDateAt);
+    LocalHeader.crc = Get32(h + LocalCrcAt);
+    LocalHeader.compressedSize = Get32(h + LocalCompressedAt);
+    LocalHeader.uncompressedSize = Get32(h + LocalUncompressedAt);
+    LocalHeader.nameLength = Get16(h + LocalNameLengthAt);
+    LocalHeader.extraLength = Get16(h + LocalExtraLengthAt);
+
+    Walk.lastLocalFlags = LocalHeader.flags;
+    Encrypted = (LocalHeader.flags & FlagEncrypted) != 0;
+    Descriptor = (LocalHeader.flags & FlagDescriptor) != 0;
+}
+
+// Skipped whatever the options say: a folder entry (no folder is ever created), or an
+// entry without a name, which names no file.
+bool NamesNoFile()
+{
+    return Walk.nameEmpty || Walk.nameEndsInSeparator;
+}
+
+// A stored entry streamed with its sizes in the descriptor only: its header gives no end
+// to its data, and stored data have none of their own.
+bool IsUndelimitedStored()
+{
+    return LocalHeader.method == MethodStored && Descriptor && LocalHeader.compressedSize == 0;
+}
+
+// Where CRC errors are not reported an undelimited stored entry is skipped: its data are
+// passed over up to the descriptor that closes them (the descriptor's signature and a
+// compressed size equal to the bytes passed over), and are never read for records. No
+// such descriptor before the end of the file: text 1034.
+void PassOverUndelimitedData(long dataStart)
+{
+    uint32_t passed = 0;  // data bytes before InputBuffer's first
+    for (;;) {
+        MoveFrom(dataStart, passed);
+        long got = SeamRead(ArchiveFile, InputBuffer, IoChunk);
+        if (got < long(DescriptorSize))
+            FailBadHeader();
+        for (unsigned i = 0; i + DescriptorSize <= unsigned(got); i++) {
+            const unsigned char *d = InputBuffer + i;
+            if (Get32(d) == DescriptorSignature && Get32(d + DescriptorCompressedAt) == passed + i) {
+                MoveFrom(dataStart, passed + i + DescriptorSize);
+                return;
+            }
+        }
+        // The next chunk starts where a descriptor cut by this one's end would begin.
+        passed += unsigned(got) - (DescriptorSize - 1);
+    }
+}
+
+// After an entry with flag bit 3. Where CRC errors are reported, the descriptor's own
+// signature tells its length and the next record must follow it; otherwise 16 bytes are
+// stepped over unread and a shorter descriptor is left to Resynchronise.
+void StepOverDescriptor()
+{
+    if (!DamageReported()) {
+        MoveForward(DescriptorSize);
+        return;
+    }
+    long start = SeamSeek(ArchiveFile, 0, 1);
+    bool hasSignature = ReadSignature() == DescriptorSignature;
+    MoveFrom(start, hasSignature ? DescriptorSize : BareDescriptorSize);
+}
+
+void DecodeLocalEntry(long dataStart)
+{
+    RemainingCompressed = LocalHeader.compressedSize;
+    if (Encrypted && !CheckEncryptionHeader()) {
+        ShowEngineError(CurrentPassword ? "INCORRECT PASSWORD" : "NO PASSWORD");
+        AbortRun(EXTRACT_FAILED);
+    }
+    DecodeEntry();
+    // The walk goes on after the data the header declares, wherever the decoding
+    // stopped reading: what lies inside them is never taken for records. A Deflate entry
+    // without a size (streamed, its sizes in the descriptor) goes on where it ended.
+    if (LocalHeader.compressedSize != 0)
+        MoveFrom(dataStart, LocalHeader.compressedSize);
 }
 
 void ReadLocalEntry()
 {
-    unsigned char h[26];
-    ReadArchive(h, sizeof h);
-    LocalHeader.versionNeeded = Get16(h + 0);
-    LocalHeader.flags = Get16(h + 2);
-    LocalHeader.method = Get16(h + 4);
-    LocalHeader.dosTime = Get16(h + 6);
-    LocalHeader.dosDate = Get16(h + 8);
-    LocalHeader.crc = Get32(h + 10);
-    LocalHeader.compressedSize = Get32(h + 14);
-    LocalHeader.uncompressedSize = Get32(h + 18);
-    LocalHeader.nameLength = Get16(h + 22);
-    LocalHeader.extraLength = Get16(h + 24);
-
-    LastLocalFlags = LocalHeader.flags;
-    Encrypted = LocalHeader.flags & 1;
-    Descriptor = (LocalHeader.flags >> 3) & 1;
-
+    ReadLocalHeader();
     ReadName(LocalHeader.nameLength);
     MoveForward(LocalHeader.extraLength);
     long dataStart = SeamSeek(ArchiveFile, 0, 1);
-    NameStart = 0;
+    Walk.nameStart = 0;
 
-    // An empty name names no file: it is passed over like a folder entry.
-    bool skip = NameEmpty || NameEndsInSeparator ||
-                (LocalHeader.uncompressedSize == 0 && CurrentOptions->skipEmpty) ||
-                (!TestOnly && !MatchNameList()) || (!TestOnly && !MapOutputPath());
-    if (skip) {
-        MoveForward(LocalHeader.compressedSize);
-    } else {
-        RemainingCompressed = LocalHeader.compressedSize;
-        if (Encrypted && !CheckEncryptionHeader()) {
-            ShowEngineError(CurrentPassword ? "INCORRECT PASSWORD" : "NO PASSWORD");
-            AbortRun(EXTRACT_FAILED);
-        }
-        DecodeEntry();
-        // The walk goes on after the data the header declares, wherever the decoding
-        // stopped reading: what lies inside them is never taken for records. An entry
-        // without a size (streamed, its sizes in the descriptor) goes on where it ended.
-        if (LocalHeader.compressedSize != 0)
-            MoveFrom(dataStart, LocalHeader.compressedSize);
+    if (IsUndelimitedStored()) {
+        if (DamageReported())
+            FailBadHeader();
+        PassOverUndelimitedData(dataStart);
+        return;
     }
+
+    bool skip = NamesNoFile() || (LocalHeader.uncompressedSize == 0 && CurrentOptions->skipEmpty);
+    // A test-only run decodes every file entry under its stored name. Otherwise the name
+    // list is asked with the stored name, and only then is EntryName mapped.
+    if (!skip && !TestOnly)
+        skip = !MatchNameList();
+    if (!skip && !TestOnly)
+        skip = !MapOutputPath();
+
+    if (skip)
+        MoveForward(LocalHeader.compressedSize);
+    else
+        DecodeLocalEntry(dataStart);
     if (Descriptor)
-        MoveForward(16);
+        StepOverDescriptor();
+}
+
+void PassOverCentralHeader()
+{
+    unsigned char h[CentralHeaderSize];
+    ReadArchive(h, sizeof h);
+    ReadName(Get16(h + CentralNameLengthAt));
+    MoveForward(uint32_t(Get16(h + CentralExtraLengthAt)) + Get16(h + CentralCommentLengthAt));
+}
+
+void PassOverEndRecord()
+{
+    unsigned char h[EndRecordSize];
+    ReadArchive(h, sizeof h);
+    MoveForward(Get16(h + EndCommentLengthAt));
 }
 
 // Called just after 4 unrecognised bytes: scans forward one byte at a time for the next
-// known signature and leaves the file on it. Each pass starts one byte later, so the
-// scan ends at the end of the file at the latest.
+// known signature and leaves the file on it. The first position tested is the second
+// unrecognised byte or, after an entry with a data descriptor, the place 16 bytes before
+// the unrecognised ones where the descriptor began, so that a shorter descriptor is not
+// overrun. Each pass starts one byte later, so the scan ends at the end of the file at
+// the latest.
 bool Resynchronise()
 {
-    if ((LastLocalFlags & 8) && !MoveBy(-17))
+    long first = 1 - long(SignatureSize);
+    if (Walk.lastLocalFlags & FlagDescriptor)
+        first = -long(DescriptorSize + SignatureSize);
+    if (!MoveBy(first))
         return false;
     for (;;) {
-        unsigned char bytes[4];
-        if (!MoveBy(-3) || SeamRead(ArchiveFile, bytes, 4) != 4)
+        unsigned char bytes[SignatureSize];
+        if (SeamRead(ArchiveFile, bytes, sizeof bytes) != long(sizeof bytes))
             return false;
         if (IsSignature(Get32(bytes)))
-            return MoveBy(-4) != 0;
+            return MoveBy(-long(SignatureSize)) != 0;
+        if (!MoveBy(1 - long(SignatureSize)))
+            return false;
     }
 }
 
@@ -360,6 +495,12 @@ int CopyTextBounded(char *dst, size_t size, const char *src)
     return 1;
 }
 
+void FailToCreate()
+{
+    ShowEngineError(SeamText(TEXT_CANNOT_CREATE_OUTPUT), EntryName);
+    AbortRun(EXTRACT_FAILED);
+}
+
 void ReadArchive(void *buffer, unsigned count)
 {
     if (count == 0)
@@ -379,16 +520,37 @@ const char *LastComponent(const char *text)
     return component;
 }
 
+const char *EntryArchivePart()
+{
+    return EntryName + Walk.nameStart;
+}
+
 const char *EntryFileName()
 {
-    if (NameStart == 0)
+    if (Walk.nameStart == 0)
         return LastComponent(EntryName);
     // The output folder before the archive's part ends with a separator of its own.
-    const char *name = EntryName + NameStart;
+    const char *name = EntryArchivePart();
     for (const char *p = name; *p; p = NextChar(p))
         if (IsSeparator(*p))
             name = p + 1;
     return name;
+}
+
+bool ReachesDevice(const char *part)
+{
+    const char *begin = part;
+    for (const char *p = part;; p = NextChar(p, 1)) {
+        if (*p == ':')
+            return true;
+        if (*p == '\0' || IsSeparator(*p)) {
+            if (IsDeviceName(begin, p))
+                return true;
+            if (*p == '\0')
+                return false;
+            begin = p + 1;
+        }
+    }
 }
 
 void AnnounceEntry()
@@ -406,18 +568,14 @@ void WalkArchive()
         if (signature == LocalHeaderSignature) {
             ReadLocalEntry();
         } else if (signature == CentralHeaderSignature) {
-            unsigned char h[42];
-            ReadArchive(h, sizeof h);
-            ReadName(Get16(h + 24));
-            MoveForward(uint32_t(Get16(h + 26)) + Get16(h + 28));
+            PassOverCentralHeader();
         } else if (signature == EndRecordSignature) {
-            unsigned char h[18];
-            ReadArchive(h, sizeof h);
-            MoveForward(Get16(h + 16));
+            PassOverEndRecord();
             return;
-        } else if (!Resynchronise()) {
-            ShowEngineError(SeamText(TEXT_BAD_HEADER));
-            AbortRun(EXTRACT_FAILED);
+        } else if (DamageReported() || !Resynchronise()) {
+            // Where damage is reported, a record begins where the one before ended or
+            // the archive is damaged: a scan would pass over a lost entry in silence.
+            FailBadHeader();
         }
     }
 }

@@ -1,19 +1,14 @@
 // Whole runs of ExtractArchive on archives the tests write: the record walk, the skip
 // rules and the output paths, the entry pipeline, the driver's refusals and clean-up.
+// The same cases run in both builds: natively and, on the Windows seam, under Wine.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <time.h>
-#include <unistd.h>
-
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "unzip/engine.h"
 #include "tests/unzip/harness.h"
-#include "unzip/seam_posix.h"
 #include "setup/base/textids.h"
 #include "tools/cxzip/zipwriter.h"
 
@@ -62,7 +57,7 @@ struct Fixture {
     {
         archive = scratch / "arch.zip";
         out = scratch / "out";
-        mkdir(out.c_str(), 0777);
+        MakeFolder(out);
         WriteFile(archive, bytes);
         options.archivePath = archive.c_str();
         options.outputFolder = extract ? out.c_str() : nullptr;
@@ -73,14 +68,14 @@ struct Fixture {
         EntryDecodedHook = [](const char *name, unsigned, uint32_t, uint32_t, int) {
             Current->decoded.push_back(name);
         };
-        char saved[4096] = "";
+        std::string saved = CurrentFolder();
         if (currentFolder) {
             options.outputFolder = "";
-            if (!getcwd(saved, sizeof saved) || chdir(out.c_str()) != 0)
+            if (!EnterFolder(out))
                 ADD_FAILURE() << "cannot enter " << out;
         }
         RunRecord r = RunExtract(options);
-        if (currentFolder && chdir(saved) != 0)
+        if (currentFolder && !EnterFolder(saved))
             ADD_FAILURE() << "cannot go back to " << saved;
         EntryDecodedHook = nullptr;
         return r;
@@ -96,6 +91,14 @@ struct Fixture {
     static Fixture *Current;
 };
 Fixture *Fixture::Current;
+
+// The bytes of one local entry alone, as they would follow in an archive; listed nowhere.
+std::string LocalEntryBytesOf(const ZipEntry &e)
+{
+    ZipWriter zip;
+    zip.Add(e);
+    return zip.Bytes();
+}
 
 std::string Backslashed(std::string path)
 {
@@ -119,19 +122,22 @@ TEST(ArchiveRun, ExtractsEveryFileEntryInLocalOrderPastTheDirectory)
         EXPECT_TRUE(ReadFile(f.out + "/" + e.name) == e.data) << e.name;
 }
 
-TEST(ArchiveRun, PassesOverGarbageAndShortDescriptors)
+// Where CRC errors are not reported, garbage between records is passed over by the scan;
+// where they are, a record must begin where the one before ended (text 1034).
+TEST(ArchiveRun, PassesOverGarbageOnlyWhereDamageIsNotReported)
 {
     struct Case {
         const char *what;
         std::string between;
         bool descriptor, signature;
+        bool damaged;  // where CRC errors are reported
     } cases[] = {
-        {"one byte", "x", false, false},
-        {"three bytes", "PK\x03", false, false},
-        {"seven bytes with a descriptor's signature", "PK\x07\x08PK\x03", false, false},
-        {"descriptor with signature", "", true, true},
-        {"descriptor without signature", "", true, false},
-        {"short descriptor and garbage", "zz", true, false},
+        {"one byte", "x", false, false, true},
+        {"three bytes", "PK\x03", false, false, true},
+        {"seven bytes with a descriptor's signature", "PK\x07\x08PK\x03", false, false, true},
+        {"descriptor with signature", "", true, true, false},
+        {"descriptor without signature", "", true, false, false},
+        {"short descriptor and garbage", "zz", true, false, true},
     };
     for (const Case &c : cases) {
         ZipEntry first = Entry("one.txt", "first entry");
@@ -142,11 +148,100 @@ TEST(ArchiveRun, PassesOverGarbageAndShortDescriptors)
         zip.AddBytes(c.between);
         zip.Add(Entry("two.txt", "second entry"));
         zip.Finish();
-        Fixture f(zip.Bytes());
-        RunRecord r = f.Go();
-        EXPECT_EQ(r.resultCode, 0) << c.what;
-        EXPECT_EQ(f.Output(), (std::vector<std::string>{"one.txt", "two.txt"})) << c.what;
-        EXPECT_EQ(ReadFile(f.out + "/two.txt"), "second entry") << c.what;
+        for (uint16_t report : {0, 1}) {
+            Fixture f(zip.Bytes());
+            f.options.reportCrcErrors = report;
+            RunRecord r = f.Go();
+            if (report == 1 && c.damaged) {
+                EXPECT_EQ(r.resultCode, EXTRACT_FAILED) << c.what;
+                EXPECT_EQ(r.messages, std::vector<std::string>{Text(TEXT_BAD_HEADER)}) << c.what;
+                EXPECT_EQ(f.Output(), std::vector<std::string>{"one.txt"}) << c.what;
+            } else {
+                EXPECT_EQ(r.resultCode, 0) << c.what << report;
+                EXPECT_TRUE(r.messages.empty()) << c.what << report;
+                EXPECT_EQ(f.Output(), (std::vector<std::string>{"one.txt", "two.txt"})) << c.what;
+                EXPECT_EQ(ReadFile(f.out + "/two.txt"), "second entry") << c.what;
+            }
+        }
+    }
+}
+
+// One damaged bit that makes the walk meet no record where one must begin: the entry
+// behind it is lost to the scan, so where CRC errors are reported the run fails instead.
+TEST(ArchiveRun, AnEntryLostToDamageEndsTheRunWhereDamageIsReported)
+{
+    std::string whole = Archive({Entry("one.txt", "first entry"), Entry("two.txt", "second entry"),
+                                 Entry("three.txt", "third entry")});
+    size_t second = whole.find("PK\x03\x04", 4);
+    ASSERT_NE(second, std::string::npos);
+    std::string flipped = whole;
+    flipped[second + 2] = '\x02';  // PK\2\4: no signature at all
+    std::string longer = whole;
+    ASSERT_EQ(longer[18] & 0x10, 0);
+    longer[18] ^= 0x10;  // one's compressed size 16 bytes too long: into two's header
+    for (const std::string &bytes : {flipped, longer}) {
+        for (uint16_t report : {0, 1}) {
+            Fixture f(bytes);
+            f.options.reportCrcErrors = report;
+            RunRecord r = f.Go();
+            if (report == 1) {
+                EXPECT_EQ(r.resultCode, EXTRACT_FAILED);
+                EXPECT_EQ(r.messages, std::vector<std::string>{Text(TEXT_BAD_HEADER)});
+                EXPECT_EQ(f.Output(), std::vector<std::string>{"one.txt"});
+            } else {
+                // The scan finds the third header and two.txt is lost, as the scan must.
+                EXPECT_EQ(r.resultCode, 0);
+                EXPECT_EQ(f.Output(), (std::vector<std::string>{"one.txt", "three.txt"}));
+            }
+        }
+    }
+}
+
+// The bytes after an entry with flag bit 3 are a descriptor of 16 bytes (12 without its
+// signature); its fields are never taken for a record, whatever they read like.
+TEST(ArchiveRun, TheWalkGoesOnAfterTheDataDescriptor)
+{
+    const std::string fakes = std::string("PK\x05\x06") + "PK\x03\x04" + "PK\x05\x06";
+    struct Case {
+        const char *what;
+        bool signature;      // the descriptor begins with its signature
+        std::string fields;  // written over the descriptor's CRC and sizes, if any
+        bool drop;           // no descriptor at all follows the data
+        std::vector<std::string> lenient, strict;  // extracted; empty strict: text 1034
+    } cases[] = {
+        {"fields that read like signatures", true, fakes, false, {"next.txt", "one.txt"},
+         {"next.txt", "one.txt"}},
+        {"without signature, a size that reads like the end record", false,
+         std::string("\x11\x22\x33\x44\x0b\x00\x00\x00PK\x05\x06", 12), false,
+         // The scan starts where the descriptor began and takes the size for the end.
+         {"one.txt"}, {"next.txt", "one.txt"}},
+        {"flag bit 3 and no descriptor", true, "", true, {"next.txt", "one.txt"}, {}},
+    };
+    for (const Case &c : cases) {
+        ZipEntry one = Entry("one.txt", "first entry", 0);
+        one.descriptor = true;
+        one.descriptorSignature = c.signature;
+        std::string first = LocalEntryBytesOf(one);
+        size_t size = first.size() - (c.signature ? 16 : 12);
+        if (c.drop)
+            first.resize(size);
+        else if (!c.fields.empty())
+            first.replace(first.size() - c.fields.size(), c.fields.size(), c.fields);
+        std::string bytes = first + Archive({Entry("next.txt", "next")});
+        for (uint16_t report : {0, 1}) {
+            Fixture f(bytes);
+            f.options.reportCrcErrors = report;
+            RunRecord r = f.Go();
+            const std::vector<std::string> &expected = report ? c.strict : c.lenient;
+            if (expected.empty()) {
+                EXPECT_EQ(r.messages, std::vector<std::string>{Text(TEXT_BAD_HEADER)}) << c.what;
+                EXPECT_EQ(f.Output(), std::vector<std::string>{"one.txt"}) << c.what;
+            } else {
+                EXPECT_EQ(r.resultCode, 0) << c.what << report;
+                EXPECT_TRUE(r.messages.empty()) << c.what << report;
+                EXPECT_EQ(f.Output(), expected) << c.what << report;
+            }
+        }
     }
 }
 
@@ -215,9 +310,9 @@ TEST(ArchiveRun, MapsStoredNamesToOutputPaths)
     };
     for (const Case &c : cases) {
         Fixture f(Archive({Entry(c.stored, "content")}));
-        mkdir((f.out + "/dir").c_str(), 0777);
-        mkdir((f.out + "/dir/sub").c_str(), 0777);
-        mkdir((f.out + "/dir/..x").c_str(), 0777);
+        MakeFolder(f.out + "/dir");
+        MakeFolder(f.out + "/dir/sub");
+        MakeFolder(f.out + "/dir/..x");
         f.options.keepFolders = c.keepFolders;
         RunRecord r = f.Go();
         EXPECT_EQ(r.resultCode, 0) << c.stored;
@@ -231,20 +326,12 @@ TEST(ArchiveRun, MapsStoredNamesToOutputPaths)
     }
 }
 
-// The bytes of one local entry alone, as they would follow in an archive; listed nowhere.
-std::string LocalEntryBytes(const ZipEntry &e)
-{
-    ZipWriter zip;
-    zip.Add(e);
-    return zip.Bytes();
-}
-
 // Archives made to write elsewhere than the output folder, to smuggle entries past the
 // records, or to reach a device: what exists afterwards, the message and the code.
 TEST(ArchiveRun, HostileArchivesWriteOnlyDeclaredFilesInTheOutputFolder)
 {
     const std::string probe = "cxunzip-root-probe.txt";
-    const std::string hidden = LocalEntryBytes(Entry("hidden.txt", "smuggled"));
+    const std::string hidden = LocalEntryBytesOf(Entry("hidden.txt", "smuggled"));
     // A short Deflate stream, zeros to the end of the first input chunk, then a whole
     // local header and its data, all inside readme.txt's compressed size.
     ZipEntry deflated = Entry("readme.txt", "readme");
@@ -285,14 +372,19 @@ TEST(ArchiveRun, HostileArchivesWriteOnlyDeclaredFilesInTheOutputFolder)
         {"conin$", Archive({Entry("conin$", "d")}), 0, false, 1, {}, "\\conin$"},
         {"CONOUT$.txt", Archive({Entry("CONOUT$.txt", "d")}), 0, false, 1, {}, "\\CONOUT$.txt"},
         {"blanks before the dot", Archive({Entry("nul .txt", "d")}), 0, false, 1, {}, "\\nul .txt"},
+        // Code page 850's superscripts, which the conversion to ANSI makes of the name.
+        {"COM\xFB: COM1 once converted", Archive({Entry("COM\xFB", "d")}), 0, false, 1, {}, "\\COM\xFB"},
+        {"lpt\xFD.txt", Archive({Entry("lpt\xFD.txt", "d")}), 0, false, 1, {}, "\\lpt\xFD.txt"},
+        {"Com\xFC.log", Archive({Entry("Com\xFC.log", "d")}), 0, false, 1, {}, "\\Com\xFC.log"},
         {"a stream", Archive({Entry("a.txt:hidden", "d")}), 0, false, 1, {}, "\\a.txt:hidden"},
         {"a drive, current folder", Archive({Entry("C:" + probe, "d")}), 0, true, 1, {}, "C:" + probe},
         {"device folder, kept folders", Archive({Entry("nul/a.txt", "d")}), 1, false, 1, {}, "\\nul\\a.txt"},
         {"device inside, kept folders", Archive({Entry("dir/Aux.txt/b.txt", "d")}), 1, false, 1, {}, "\\dir\\Aux.txt\\b.txt"},
         {"device folder, last component only", Archive({Entry("nul/con/a.txt", "d")}), 0, false, 1, {"a.txt"}, ""},
         {"names like devices", Archive({Entry("console.txt", "1"), Entry("COM10", "2"),
-                                        Entry("nul_", "3"), Entry("x.nul", "4"), Entry("LPT", "5")}),
-         0, false, 1, {"COM10", "LPT", "console.txt", "nul_", "x.nul"}, ""},
+                                        Entry("nul_", "3"), Entry("x.nul", "4"), Entry("LPT", "5"),
+                                        Entry("COM\xFA", "6")}),  // COM and a middle dot
+         0, false, 1, {"COM10", "COM\xc2\xb7", "LPT", "console.txt", "nul_", "x.nul"}, ""},
     };
     for (const Case &c : cases) {
         Fixture f(c.bytes);
@@ -317,24 +409,70 @@ TEST(ArchiveRun, HostileArchivesWriteOnlyDeclaredFilesInTheOutputFolder)
             EXPECT_EQ(f.decoded, std::vector<std::string>{probe}) << c.what;
     }
     if (Exists("/" + probe))
-        unlink(("/" + probe).c_str());
+        RemoveFile("/" + probe);
 }
 
-TEST(ArchiveRun, AStreamedEntryGoesOnWhereItsDecodingEnded)
+// Entries as a streaming writer makes them: flag bit 3, CRC and sizes 0 in the local
+// header, the real ones in the descriptor after the data.
+TEST(ArchiveRun, StreamedEntries)
 {
-    // Sizes in the descriptor only, 0 in the local header: nothing is read as its data,
-    // and the scan after the descriptor's step finds the next header.
-    ZipEntry streamed = Entry("streamed.txt", "streamed data");
-    streamed.descriptor = true;
-    std::string bytes = Archive({streamed, Entry("next.txt", "next")});
-    for (int at : {18, 19, 20, 21})  // the local header's compressed size
-        bytes[at] = '\0';
+    const std::string hidden = LocalEntryBytesOf(Entry("hidden.txt", "smuggled", 0));
+    struct Case {
+        const char *what;
+        ZipEntry entry;
+        std::vector<std::string> lenient;  // in the output folder afterwards
+        unsigned lenientText;              // 0: the run completes
+        unsigned strictText;               // where CRC errors are reported
+    } cases[] = {
+        // Deflate goes on where its decoding ended: with no size nothing was read, the
+        // file is empty and the scan finds the next header.
+        {"deflated", Entry("streamed.txt", "streamed data"), {"next.txt", "streamed.txt"}, 0,
+         TEXT_BAD_CRC},
+        // Stored data cannot be delimited without a size: the entry is skipped up to the
+        // descriptor whose size matches, and nothing inside its data is taken for a record.
+        {"stored, a false descriptor and a header inside",
+         Entry("streamed.txt", "data PK\x07\x08" + std::string(12, '\x01') + hidden + "end", 0),
+         {"next.txt"}, 0, TEXT_BAD_HEADER},
+        {"stored, empty", Entry("streamed.txt", "", 0), {"next.txt"}, 0, TEXT_BAD_HEADER},
+    };
+    ZipEntry bare = Entry("streamed.txt", "data " + hidden, 0);
+    bare.descriptor = true;
+    bare.descriptorSignature = false;
+    for (Case &c : cases)
+        c.entry.descriptor = true;
+    for (uint16_t report : {0, 1}) {
+        for (const Case &c : cases) {
+            std::string bytes = Archive({c.entry, Entry("next.txt", "next")});
+            std::fill(bytes.begin() + 14, bytes.begin() + 26, '\0');
+            Fixture f(bytes);
+            f.options.reportCrcErrors = report;
+            RunRecord r = f.Go();
+            unsigned text = report ? c.strictText : c.lenientText;
+            if (text == 0) {
+                EXPECT_EQ(r.resultCode, 0) << c.what;
+                EXPECT_TRUE(r.messages.empty()) << c.what;
+                EXPECT_EQ(f.Output(), c.lenient) << c.what;
+                EXPECT_EQ(ReadFile(f.out + "/next.txt"), "next") << c.what;
+            } else {
+                EXPECT_EQ(r.resultCode, EXTRACT_FAILED) << c.what;
+                // Inflate fails on no data at all; the CRC of nothing is the header's 0.
+                std::string name = Backslashed(f.out) + "\\streamed.txt";
+                std::string expected = text == TEXT_BAD_CRC ? Text(text, name.c_str(), 0ul, 0ul)
+                                                            : Text(text);
+                EXPECT_EQ(r.messages, std::vector<std::string>{expected}) << c.what;
+                EXPECT_FALSE(Exists(f.out + "/next.txt")) << c.what;
+            }
+            EXPECT_FALSE(Exists(f.out + "/hidden.txt")) << c.what;
+        }
+    }
+    // Without the descriptor's signature nothing closes a stored entry's data.
+    std::string bytes = Archive({bare, Entry("next.txt", "next")});
+    std::fill(bytes.begin() + 14, bytes.begin() + 26, '\0');
     Fixture f(bytes);
     RunRecord r = f.Go();
-    EXPECT_EQ(r.resultCode, 0);
-    EXPECT_EQ(f.Output(), (std::vector<std::string>{"next.txt", "streamed.txt"}));
-    EXPECT_EQ(ReadFile(f.out + "/streamed.txt"), "");
-    EXPECT_EQ(ReadFile(f.out + "/next.txt"), "next");
+    EXPECT_EQ(r.resultCode, EXTRACT_FAILED);
+    EXPECT_EQ(r.messages, std::vector<std::string>{Text(TEXT_BAD_HEADER)});
+    EXPECT_TRUE(f.Output().empty());
 }
 
 TEST(ArchiveRun, NameListMatchesWithSlashesOnlyAndIsIgnoredWhenTesting)
@@ -465,9 +603,9 @@ TEST(ArchiveRun, AFailedInflateEndsTheRunWhenCrcErrorsAreReported)
     for (uint16_t report : {0, 1}) {
         Fixture f(Archive({Entry("a.txt", std::string(5000, 'a')), Entry("next.txt", "next")}));
         f.options.reportCrcErrors = report;
-        PosixFailAllocationAt = 4;
+        SeamFailAllocationAt = 4;
         RunRecord r = f.Go();
-        PosixFailAllocationAt = 0;
+        SeamFailAllocationAt = 0;
         if (report == 1) {
             EXPECT_EQ(r.resultCode, EXTRACT_FAILED);
             EXPECT_EQ(r.messages, std::vector<std::string>{Text(TEXT_OUT_OF_MEMORY)});
@@ -663,7 +801,7 @@ TEST(ArchiveRun, ArchiveNamesAndOpening)
 {
     ScratchFolder s;
     std::string bytes = Archive({Entry("a.txt", "a")});
-    mkdir((s / "d.x").c_str(), 0777);
+    MakeFolder(s / "d.x");
     WriteFile(s / "plain.ZIP", bytes);
     WriteFile(s / "d.x/plain", bytes);
     struct Case {
@@ -699,9 +837,9 @@ TEST(ArchiveRun, OutOfMemoryShowsText1035)
         Fixture f(Archive({Entry("a.txt", "a")}));
         f.options.hasPassword = 1;
         f.options.password = DefaultPassword ? DefaultPassword : "";
-        PosixFailAllocationAt = which;
+        SeamFailAllocationAt = which;
         RunRecord r = f.Go();
-        PosixFailAllocationAt = 0;
+        SeamFailAllocationAt = 0;
         EXPECT_EQ(r.resultCode, EXTRACT_FAILED) << which;
         EXPECT_EQ(r.messages, std::vector<std::string>{Text(TEXT_OUT_OF_MEMORY)}) << which;
         EXPECT_TRUE(f.Output().empty());
@@ -709,33 +847,28 @@ TEST(ArchiveRun, OutOfMemoryShowsText1035)
     CurrentPassword = DefaultPassword;
 }
 
-TEST(ArchiveRun, OutputFailuresEndWithTheirText)
+TEST(ArchiveRun, AMissingFolderEndsWithText1030)
 {
-    {
-        Fixture f(Archive({Entry("missing/a.txt", "a")}));
-        f.options.keepFolders = 1;
-        RunRecord r = f.Go();
-        EXPECT_EQ(r.resultCode, EXTRACT_FAILED);
-        std::string name = Backslashed(f.out) + "\\missing\\a.txt";
-        EXPECT_EQ(r.messages, std::vector<std::string>{Text(TEXT_CANNOT_CREATE_OUTPUT, name.c_str())});
-    }
-    {
-        // A file size limit makes the second chunk's write come up short.
-        Fixture f(Archive({Entry("small.txt", "s"), Entry("big.bin", Pattern(100000), 0)}));
-        struct rlimit old;
-        getrlimit(RLIMIT_FSIZE, &old);
-        struct rlimit limit = old;
-        limit.rlim_cur = 40000;
-        signal(SIGXFSZ, SIG_IGN);
-        setrlimit(RLIMIT_FSIZE, &limit);
-        RunRecord r = f.Go();
-        setrlimit(RLIMIT_FSIZE, &old);
-        signal(SIGXFSZ, SIG_DFL);
-        EXPECT_EQ(r.resultCode, EXTRACT_FAILED);
-        std::string name = Backslashed(f.out) + "\\big.bin";
-        EXPECT_EQ(r.messages, std::vector<std::string>{Text(TEXT_WRITE_FAILED, name.c_str())});
-        EXPECT_EQ(f.Output(), std::vector<std::string>{"small.txt"});
-    }
+    Fixture f(Archive({Entry("missing/a.txt", "a")}));
+    f.options.keepFolders = 1;
+    RunRecord r = f.Go();
+    EXPECT_EQ(r.resultCode, EXTRACT_FAILED);
+    std::string name = Backslashed(f.out) + "\\missing\\a.txt";
+    EXPECT_EQ(r.messages, std::vector<std::string>{Text(TEXT_CANNOT_CREATE_OUTPUT, name.c_str())});
+}
+
+TEST(ArchiveRun, AShortWriteEndsWithText1036)
+{
+    // A file size limit makes the second chunk's write come up short.
+    Fixture f(Archive({Entry("small.txt", "s"), Entry("big.bin", Pattern(100000), 0)}));
+    if (!LimitFileSize(40000))
+        GTEST_SKIP() << "no file-size limit for a process here";
+    RunRecord r = f.Go();
+    UnlimitFileSize();
+    EXPECT_EQ(r.resultCode, EXTRACT_FAILED);
+    std::string name = Backslashed(f.out) + "\\big.bin";
+    EXPECT_EQ(r.messages, std::vector<std::string>{Text(TEXT_WRITE_FAILED, name.c_str())});
+    EXPECT_EQ(f.Output(), std::vector<std::string>{"small.txt"});
 }
 
 TEST(ArchiveRun, OemNamesAndLocalTimeStamps)
@@ -749,18 +882,16 @@ TEST(ArchiveRun, OemNamesAndLocalTimeStamps)
     EXPECT_EQ(r.names.front(), "\x81""ber.txt");  // the display gets the OEM bytes
     std::string created = f.out + "/\xc3\xbc""ber.txt";
     EXPECT_EQ(ReadFile(created), "umlaut");
-    struct stat st;
-    ASSERT_EQ(stat(created.c_str(), &st), 0);
-    struct tm local;
-    localtime_r(&st.st_mtime, &local);
-    EXPECT_EQ(local.tm_year + 1900, 2024);
-    EXPECT_EQ(local.tm_mon + 1, 7);
-    EXPECT_EQ(local.tm_mday, 15);
-    EXPECT_EQ(local.tm_hour, 12);
-    EXPECT_EQ(local.tm_min, 34);
-    EXPECT_EQ(local.tm_sec, 56);
-    ASSERT_EQ(stat((f.out + "/empty").c_str(), &st), 0);
-    EXPECT_EQ(st.st_size, 0);
+    LocalStamp stamp;
+    ASSERT_TRUE(LocalWriteTime(created, &stamp));
+    EXPECT_EQ(stamp.year, 2024);
+    EXPECT_EQ(stamp.month, 7);
+    EXPECT_EQ(stamp.day, 15);
+    EXPECT_EQ(stamp.hour, 12);
+    EXPECT_EQ(stamp.minute, 34);
+    EXPECT_EQ(stamp.second, 56);
+    ASSERT_TRUE(Exists(f.out + "/empty"));
+    EXPECT_EQ(ReadFile(f.out + "/empty"), "");
 }
 
 }  // namespace

@@ -84,12 +84,18 @@ TEST(Cxunzip, OptionsReachTheEngine)
         {"no archive named", "-d out", 1, ""},
         {"unknown option", "-x s.zip", 1, ""},
         {"bad offset", "-o 12x s.zip", 1, ""},
+        // b.bin's signature damaged: the scan passes over it, unless damage is reported.
+        {"lost entry", "-d out lost.zip", 0, "a.txt dir empty.txt"},
+        {"lost entry reported", "-c -d out lost.zip", 2, "a.txt dir"},
     };
     for (const Case &c : cases) {
         ScratchFolder s;
         WriteFile(s / "s.zip", Sample());
         WriteFile(s / "prefixed.zip", std::string(16, 'M') + Sample());
         WriteFile(s / "secret.zip", Sample("secret"));
+        std::string lost = Sample();
+        lost[lost.find("PK\x03\x04", 4) + 2] = '\x02';
+        WriteFile(s / "lost.zip", lost);
         mkdir((s / "out").c_str(), 0777);
         mkdir((s / "out/dir").c_str(), 0777);
         Outcome o = RunTool(s, c.arguments);

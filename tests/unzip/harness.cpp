@@ -1,101 +1,16 @@
-// The engine's test support: scratch folders, captured runs, direct Inflate runs and
-// hand-made Deflate bit streams.
+// The engine's test support of both builds: name lists, the engine's texts and hand-made
+// Deflate bit streams. Files, folders and captured runs are each platform's
+// (harness_posix.cpp, harness_win32.cpp).
 #include "tests/unzip/harness.h"
 
 #include <stdarg.h>
 #include <stdio.h>
-#include <stdlib.h>
 #include <string.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "setup/base/catalogue.h"
-#include "unzip/engine.h"
-#include "unzip/seam_posix.h"
-
-namespace fs = std::filesystem;
 
 intptr_t (*ProgressReply)(unsigned steps);
 int (*DrainReply)();
-
-namespace {
-
-RunRecord *Recording;
-
-void OnMessage(const char *text)
-{
-    if (Recording)
-        Recording->messages.push_back(text);
-}
-
-void OnName(void *, const char *name)
-{
-    if (Recording)
-        Recording->names.push_back(name);
-}
-
-intptr_t OnProgress(void *, unsigned steps)
-{
-    if (Recording)
-        Recording->progress.push_back(steps);
-    return ProgressReply ? ProgressReply(steps) : 0;
-}
-
-int OnDrain()
-{
-    return DrainReply ? DrainReply() : 0;
-}
-
-}  // namespace
-
-ScratchFolder::ScratchFolder()
-{
-    std::string pattern = (fs::temp_directory_path() / "cxunzip-XXXXXX").string();
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    if (!mkdtemp(buffer.data()))
-        abort();
-    path_ = buffer.data();
-}
-
-ScratchFolder::~ScratchFolder()
-{
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-}
-
-std::vector<std::string> ScratchFolder::List() const
-{
-    std::vector<std::string> names;
-    for (auto &e : fs::recursive_directory_iterator(path_))
-        names.push_back(fs::relative(e.path(), path_).generic_string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-std::string ReadFile(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void WriteFile(const std::string &path, const std::string &bytes)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-}
-
-bool Exists(const std::string &path)
-{
-    std::error_code ec;
-    return fs::exists(path, ec);
-}
 
 NameList::NameList(const std::vector<std::string> &names) : nodes_(names.size())
 {
@@ -108,22 +23,6 @@ NameList::NameList(const std::vector<std::string> &names) : nodes_(names.size())
     }
 }
 
-RunRecord RunExtract(ExtractOptions &options)
-{
-    RunRecord record;
-    Recording = &record;
-    EngineMessageSink = OnMessage;
-    PosixNameHook = OnName;
-    PosixProgressHook = OnProgress;
-    PosixDrainHook = OnDrain;
-    record.returned = ExtractArchive(&options);
-    record.resultCode = options.resultCode;
-    Recording = nullptr;
-    ProgressReply = nullptr;
-    DrainReply = nullptr;
-    return record;
-}
-
 std::string Text(unsigned id, ...)
 {
     char buffer[2048];
@@ -132,28 +31,6 @@ std::string Text(unsigned id, ...)
     vsnprintf(buffer, sizeof buffer, CatalogueText(id), args);
     va_end(args);
     return buffer;
-}
-
-int InflateStream(const std::string &stream, std::string *output, const unsigned char *window)
-{
-    FILE *in = tmpfile();
-    FILE *out = tmpfile();
-    fwrite(stream.data(), 1, stream.size(), in);
-    fflush(in);
-    rewind(in);
-    uint32_t crc;
-    int result = InflateData(fileno(in), uint32_t(stream.size()), fileno(out), window, &crc);
-    rewind(out);
-    std::string bytes;
-    char chunk[65536];
-    size_t n;
-    while ((n = fread(chunk, 1, sizeof chunk, out)) > 0)
-        bytes.append(chunk, n);
-    fclose(in);
-    fclose(out);
-    if (output)
-        *output = bytes;
-    return result;
 }
 
 void BitWriter::Bits(uint32_t value, int count)

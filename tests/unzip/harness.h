@@ -1,6 +1,7 @@
-// Test support for the engine: a scratch folder per test, runs of ExtractArchive with its
-// boxes and progress messages captured, direct runs of Inflate on a byte string, and a
-// writer of hand-assembled Deflate bit streams.
+// Test support for the engine, the same for the tests of both builds: a scratch folder per
+// test, runs of ExtractArchive with its boxes and progress messages captured, direct runs
+// of Inflate on a byte string, and a writer of hand-assembled Deflate bit streams. Paths
+// are UTF-8 text with '/' or '\' between their parts on both platforms.
 #pragma once
 
 #include <stdint.h>
@@ -27,6 +28,21 @@ private:
 std::string ReadFile(const std::string &path);
 void WriteFile(const std::string &path, const std::string &bytes);
 bool Exists(const std::string &path);
+bool MakeFolder(const std::string &path);
+void RemoveFile(const std::string &path);
+std::string CurrentFolder();
+bool EnterFolder(const std::string &path);
+
+// A file's last-write time as local time.
+struct LocalStamp {
+    int year, month, day, hour, minute, second;
+};
+bool LocalWriteTime(const std::string &path, LocalStamp *stamp);
+
+// Makes writes that take a file past `bytes` fail until UnlimitFileSize. False where the
+// platform has no such limit for a process (Windows).
+bool LimitFileSize(long bytes);
+void UnlimitFileSize();
 
 // The name list as the engine takes it.
 class NameList {

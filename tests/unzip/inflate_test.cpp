@@ -1,5 +1,7 @@
 // Inflate on hand-assembled bit streams (exact result codes for every kind of bad data)
-// and on zlib's output (round trips across the window's end, cut streams).
+// and on zlib's output (round trips across the window's end, cut streams). The same cases
+// run in both builds: natively and, as the i686 engine with its 32-bit bit buffer, under
+// Wine.
 #include <gtest/gtest.h>
 
 #include <string.h>
@@ -11,7 +13,6 @@
 #include "tests/reference/reference_inflate.h"
 #include "tests/unzip/harness.h"
 #include "unzip/engine.h"
-#include "unzip/seam_posix.h"
 #include "tools/cxzip/zipwriter.h"
 
 namespace {
@@ -344,11 +345,11 @@ TEST(Inflate, FailedTableAllocationGivesThree)
     // The run's three buffers are the first allocations; the literal/length and the
     // distance table come next.
     for (int which : {4, 5}) {
-        PosixFailAllocationAt = which;
+        SeamFailAllocationAt = which;
         testing::internal::CaptureStderr();
         EXPECT_EQ(InflateStream(w.Bytes(), nullptr), 3) << which;
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "\n*** inflate out of memory *** ");
-        PosixFailAllocationAt = 0;
+        SeamFailAllocationAt = 0;
     }
 }
 

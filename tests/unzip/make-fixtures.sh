@@ -13,6 +13,7 @@
 #   root.zip   names with a leading '\' and '/'
 #   j.zip, k.zip, l.zip  names with double-byte characters of code page 932 whose trail
 #              byte is 0x5C: 表 95 5C, 十 8F 5C, ソ 83 5C
+#   lone.zip   aaa.txt "a", then "x" and a lone lead byte 0x81 of code page 932
 # Names a file system of this machine cannot hold are written as placeholders of the same
 # length and then put into the archive's headers (the CRCs cover the data, not the names).
 #   make-fixtures.sh CXZIP PASSWORD OUT
@@ -59,7 +60,7 @@ archive alpha.zip
 
 # The device table of win_engine_test.cpp, in its order.
 devices=(NUL nul.txt AUX COM1 CON LPT1.dat dir/Lpt9.x.y 'CONIN$' 'conout$.txt' 'prn .txt'
-         'a.txt:hidden' 'nul\a.txt' dir/com2.txt/b.txt)
+         'a.txt:hidden' 'nul\a.txt' dir/com2.txt/b.txt 'COM¹' 'lpt².txt')
 for i in "${!devices[@]}"; do
     name=${devices[$i]}
     mkdir -p "$work/dev-$i.zip/$(dirname "$name")"
@@ -73,13 +74,13 @@ for pair in console.txt:1 COM10:2 nul_:3 x.nul:4 con/aux/last.txt:5; do
 done
 archive near.zip
 
-# Placeholders: "H1" 表, "J1" 十, "S1" ソ, "Xc" "/c".
+# Placeholders: "H1" 表, "J1" 十, "S1" ソ, "Xc" "/c", "zz" "x" and a lone lead byte.
 rename() {  # ARCHIVE: the placeholders in every local and central header's name
     python3 - "$1" <<'PY'
 import struct, sys
 path = sys.argv[1]
 data = bytearray(open(path, 'rb').read())
-pairs = [(b'H1', b'\x95\x5c'), (b'J1', b'\x8f\x5c'), (b'S1', b'\x83\x5c'), (b'Xc', b'/c')]
+pairs = [(b'H1', b'\x95\x5c'), (b'J1', b'\x8f\x5c'), (b'S1', b'\x83\x5c'), (b'Xc', b'/c'), (b'zz', b'x\x81')]
 def fix(start, length):
     name = bytes(data[start:start + length])
     for old, new in pairs:
@@ -113,7 +114,10 @@ printf 'in hyo' > "$work/k.zip/H1\\a.txt"
 printf 'in dir' > "$work/k.zip/dir/J1.txt"
 printf listed > "$work/l.zip/H1.txt"
 printf 'not listed' > "$work/l.zip/J1.txt"
-for name in root.zip j.zip k.zip l.zip; do
+mkdir -p "$work/lone.zip"
+printf a > "$work/lone.zip/aaa.txt"
+printf 'cut inside a character' > "$work/lone.zip/zz"
+for name in root.zip j.zip k.zip l.zip lone.zip; do
     archive "$name"
     rename "$out/$name"
 done

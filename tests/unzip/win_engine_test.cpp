@@ -323,6 +323,9 @@ TEST_F(WindowsEngine, DeviceNamesAndStreamsAreRefusedBeforeAnythingIsOpened)
         {"a.txt:hidden", 0, "a.txt:hidden"},
         {"nul\\a.txt", 1, "nul\\a.txt"},
         {"dir/com2.txt/b.txt", 1, "dir\\com2.txt\\b.txt"},
+        // Code page 850's superscripts one and two, which the conversion to ANSI keeps.
+        {"COM\xFB", 0, "COM\xFB"},
+        {"lpt\xFD.txt", 0, "lpt\xFD.txt"},
     };
     // Archive dev-N.zip holds 0before.txt and the N-th name of the table.
     for (size_t i = 0; i < std::size(cases); i++) {
@@ -393,6 +396,18 @@ TEST_F(WindowsDoubleByte, NamesKeepTheirIdentity)
     EXPECT_EQ(scratch.Files("out"), (std::vector<std::string>{SO, JUU ".txt", HYO, HYO ".txt"}));
     EXPECT_EQ(ReadAll(scratch / "out\\" HYO ".txt"), "hyo");
     EXPECT_EQ(ReadAll(scratch / "out\\" JUU ".txt"), "juu");
+}
+
+TEST_F(WindowsDoubleByte, ANameEndingInALoneLeadByteIsRefused)
+{
+    // lone.zip: aaa.txt, then "x" and the lead byte 0x81 with no second byte. Converted,
+    // the lead byte would take the terminator for its second byte and read on into what
+    // the buffer held before, aaa.txt's longer name.
+    scratch.Copy("lone.zip");
+    EXPECT_EQ(Extract(scratch / "lone.zip", scratch / "out"), EXTRACT_FAILED);
+    // Refused before it is mapped, the entry is named as the archive stores it.
+    EXPECT_EQ(Shown, std::vector<std::string>{CannotCreate("x\x81")});
+    EXPECT_EQ(scratch.Files("out"), std::vector<std::string>{"aaa.txt"});
 }
 
 TEST_F(WindowsDoubleByte, FoldersNameListAndOutputFolder)

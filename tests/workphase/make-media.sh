@@ -6,6 +6,8 @@
 #   large    the same and MEDIA.PAK, 24 MiB that do not compress, extracted last
 #   damaged  the sample's setup.cx cut off in the middle of its largest entry's data
 #   flipped  the sample's setup.cx with one byte flipped in the middle of CORVEX32.EX_'s data
+#   resigned the sample's setup.cx with one bit flipped in CXDATA.BIN's local header
+#            signature (PK 3 4 read as PK 2 4)
 #   make-media.sh RUNNER STANDIN CXZIP PASSWORD SOURCE-ROOT OUT
 set -euo pipefail
 runner=$1 standin=$2 cxzip=$3 password=$4 root=$5 out=$6
@@ -79,4 +81,24 @@ while data[at:at + 4] == b'PK\x03\x04':
         sys.exit(0)
     at = start + size + (16 if flags & 8 else 0)
 sys.exit('make-media: no CORVEX32.EX_ in ' + path)
+PY
+
+medium resigned "$out/product"
+# The same walk to CXDATA.BIN; one bit of its local header's signature changes.
+python3 - "$out/resigned/setup.cx" <<'PY'
+import struct, sys
+path = sys.argv[1]
+data = bytearray(open(path, 'rb').read())
+at = 0
+while data[at:at + 4] == b'PK\x03\x04':
+    flags, = struct.unpack_from('<H', data, at + 6)
+    size, = struct.unpack_from('<I', data, at + 18)
+    name_length, extra_length = struct.unpack_from('<HH', data, at + 26)
+    name = bytes(data[at + 30:at + 30 + name_length]).decode('latin-1')
+    if name.replace('\\', '/').split('/')[-1].upper() == 'CXDATA.BIN':
+        data[at + 2] ^= 0x01
+        open(path, 'wb').write(data)
+        sys.exit(0)
+    at += 30 + name_length + extra_length + size + (16 if flags & 8 else 0)
+sys.exit('make-media: no CXDATA.BIN in ' + path)
 PY

@@ -1,8 +1,8 @@
 // The work phase end to end: the runner (the real sequence from the preparation to the
 // hand-off, with the folder accepted by hand) on media made by cxzip, driven from outside
 // through its windows: the bar moving, Cancel asked twice, a damaged archive, a damaged
-// program file, a failing copy, a failing rename, and a whole installation handed off
-// to the main program.
+// program file, a damaged record signature, a failing copy, a failing rename, and a
+// whole installation handed off to the main program.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -257,6 +257,23 @@ TEST_F(WorkPhase, DamagedProgramFileShowsTheCrcErrorThenTheFailure)
     EXPECT_TRUE(IsWindowVisible(dialog)) << "the engine's box belongs to the progress dialog";
     Answer(box, IDOK);
     ExpectFailureEnd(dialog);
+    EXPECT_FALSE(Exists(Installed("CORVEX32.EXE")));
+    EXPECT_FALSE(Exists(Installed("README.TXT")));
+}
+
+TEST_F(WorkPhase, DamagedRecordSignatureShowsTheBadHeaderThenTheFailure)
+{
+    // CXDATA.BIN's local header begins PK 2 4: no record where one must begin. The entry
+    // is not passed over in silence: the run ends, and nothing is started.
+    Run("resigned");
+    driver::MessageBox box = ExpectBox(CatalogueText(1034), MB_ICONERROR, {IDOK});
+    HWND dialog = GetWindow(box.window, GW_OWNER);
+    EXPECT_TRUE(IsWindowVisible(dialog)) << "the engine's box belongs to the progress dialog";
+    Answer(box, IDOK);
+    ExpectFailureEnd(dialog);
+    EXPECT_TRUE(Exists(Installed("CORVEX32.EX_")));  // extracted before the damage
+    EXPECT_FALSE(Exists(Installed("CXDATA.BIN")));
+    EXPECT_FALSE(Exists(Installed("CXTIPS.TXT")));
     EXPECT_FALSE(Exists(Installed("CORVEX32.EXE")));
     EXPECT_FALSE(Exists(Installed("README.TXT")));
 }
