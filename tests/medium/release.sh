@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Unmounts the image that prepare.sh mounted on the CD-ROM drive's folder. Runs after the
+# shipped-media scenarios, whether they passed or not.
+#   release.sh OUT
+set -uo pipefail
+out=$1
+if mountpoint -q "$out/cdrom" 2>/dev/null; then
+    # A file still open there (a Wine process about to end) keeps the mount busy: it then
+    # goes as soon as that is closed.
+    fusermount -u "$out/cdrom" 2>/dev/null || fusermount -u -z "$out/cdrom"
+fi
+exit 0

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# The signed medium of prepare.sh: osslsigncode accepts SETUP.EXE's SHA-256 Authenticode
+# signature against the test certificate and refuses it against another; without its
+# signature it is the tree's SETUP.EXE byte for byte; the documentation files carry the
+# signed file's time stamp.
+#   signature_test.sh TREE-SETUP-EXE OUT
+set -uo pipefail
+built=$1 out=$2
+signed="$out/media/signed/SETUP.EXE"
+failures=0
+fail() {
+    echo "FAILED: $*" >&2
+    failures=$((failures + 1))
+}
+
+report=$(osslsigncode verify -CAfile "$out/keys/vendor.pem" -in "$signed" 2>&1) ||
+    fail "the signature is not accepted against the test certificate: $report"
+grep -q 'Signature verification: ok' <<<"$report" || fail "no verified signature in: $report"
+grep -qi 'Message digest algorithm *: SHA256' <<<"$report" || fail "the signature is not SHA-256: $report"
+grep -q 'CN=Corvex Test Vendor' <<<"$report" || fail "the signer is not the test certificate: $report"
+
+# A certificate of another key is no authority for this signature.
+other=$(mktemp -d)
+trap 'rm -rf "$other"' EXIT
+openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=Corvex Test Vendor" \
+    -keyout "$other/other.key" -out "$other/other.pem" 2>/dev/null
+osslsigncode verify -CAfile "$other/other.pem" -in "$signed" >/dev/null 2>&1 &&
+    fail "the signature is accepted against a certificate that did not make it"
+
+osslsigncode remove-signature -in "$signed" -out "$other/unsigned.exe" >/dev/null 2>&1 ||
+    fail "osslsigncode finds no signature to remove"
+cmp -s "$built" "$other/unsigned.exe" ||
+    fail "SETUP.EXE without its signature is not the built one: $(cmp "$built" "$other/unsigned.exe" 2>&1)"
+
+for name in README.TXT CORVEX.TXT LICENSE.TXT VENDOR.TXT WHATSNEW.TXT FILE_ID.DIZ ORDER.TXT; do
+    [ "$(stat -c %Y "$out/media/signed/$name")" = "$(stat -c %Y "$signed")" ] ||
+        fail "$name does not carry the signed SETUP.EXE's time stamp"
+done
+
+[ $failures -eq 0 ] && echo "signed medium: all checks passed"
+exit $((failures > 0))
