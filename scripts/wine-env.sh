@@ -72,6 +72,7 @@ cx_wine_start() {
         cp /usr/share/wine/fonts/marlett.ttf "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
         touch "$WINEPREFIX/.cx-ready"
     fi
+    cx_cdrom_drive
     wineserver -p >/dev/null 2>&1 || true  # already running for this prefix
     "$cx_wine" wineboot >/dev/null 2>&1 </dev/null
     # Wine's desktop process ends a few seconds after its last window; the next program
@@ -82,6 +83,21 @@ cx_wine_start() {
     if [ -f "$keeper" ]; then
         "$cx_wine" "$keeper" >/dev/null 2>&1 </dev/null &
         sleep 1  # its window is up
+    fi
+}
+
+# The prefix's CD-ROM drive D: on build/<tree>/tests/medium/cdrom, where the medium tests
+# mount their ISO image (an empty folder otherwise). Wine's mount manager learns a
+# drive's type only when the prefix's services start, so the drive and its type are set
+# before they do; a prefix made before the drive existed gets it once, with its server
+# ended so that the services below start with it.
+cx_cdrom_drive() {
+    local folder="$build/$cx_tree/tests/medium/cdrom"
+    mkdir -p "$folder"
+    ln -sfn "$folder" "$WINEPREFIX/dosdevices/d:"
+    if ! grep -q '^"d:"="cdrom"' "$WINEPREFIX/system.reg" 2>/dev/null; then
+        "$cx_wine" reg add 'HKLM\Software\Wine\Drives' /v d: /t REG_SZ /d cdrom /f >/dev/null 2>&1
+        wineserver -k >/dev/null 2>&1 || true
     fi
 }
 
