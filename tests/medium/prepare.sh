@@ -22,6 +22,7 @@ trap 'bash "$here/release.sh" "$out"' ERR
 rm -rf "$out/media" "$out/keys" "$out/product"
 mkdir -p "$out/media" "$out/keys" "$out/product" "$out/cdrom"
 export CX_SIGN_PASSWORD="medium test $$"
+printf '%s' "$CX_SIGN_PASSWORD" > "$out/keys/password"  # for signature_test.sh's second signing
 openssl req -x509 -newkey rsa:2048 -sha256 -days 2 -subj "/CN=Corvex Test Vendor" \
     -addext "extendedKeyUsage=codeSigning" -passout env:CX_SIGN_PASSWORD \
     -keyout "$out/keys/vendor.key" -out "$out/keys/vendor.pem" 2>/dev/null

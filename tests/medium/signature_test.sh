@@ -2,10 +2,12 @@
 # The signed medium of prepare.sh: osslsigncode accepts SETUP.EXE's SHA-256 Authenticode
 # signature against the test certificate and refuses it against another; without its
 # signature it is the tree's SETUP.EXE byte for byte; the documentation files carry the
-# signed file's time stamp.
-#   signature_test.sh TREE-SETUP-EXE OUT
+# signed file's time stamp; signing the same medium again a moment later gives the same
+# bytes and stamps.
+#   signature_test.sh SOURCE-ROOT WINDOWS-TREE OUT
 set -uo pipefail
-built=$1 out=$2
+root=$1 tree=$2 out=$3
+built="$tree/setup/SETUP.EXE"
 signed="$out/media/signed/SETUP.EXE"
 failures=0
 fail() {
@@ -36,6 +38,14 @@ for name in README.TXT CORVEX.TXT LICENSE.TXT VENDOR.TXT WHATSNEW.TXT FILE_ID.DI
     [ "$(stat -c %Y "$out/media/signed/$name")" = "$(stat -c %Y "$signed")" ] ||
         fail "$name does not carry the signed SETUP.EXE's time stamp"
 done
+
+sleep 1
+CX_SIGN_PASSWORD=$(cat "$out/keys/password") "$root/scripts/make-medium" --build "$tree" \
+    --sign-cert "$out/keys/vendor.pem" --sign-key "$out/keys/vendor.key" \
+    "$out/product" "$root/sample/docs" "$other/again" >/dev/null 2>&1 || fail "the second signing failed"
+cmp -s "$signed" "$other/again/SETUP.EXE" || fail "signing the same medium again gave other bytes"
+[ "$(stat -c %Y "$signed")" = "$(stat -c %Y "$other/again/SETUP.EXE")" ] ||
+    fail "signing the same medium again gave another time stamp"
 
 [ $failures -eq 0 ] && echo "signed medium: all checks passed"
 exit $((failures > 0))
