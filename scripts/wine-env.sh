@@ -103,6 +103,12 @@ cx_cdrom_drive() {
 
 cx_wine_stop() {
     wineserver -k >/dev/null 2>&1 || true
+    # An image the medium tests left mounted on drive D:'s folder (a run cut short before
+    # their release.sh) goes with the Wine that used it.
+    local cdrom="$build/${cx_tree:-win}/tests/medium/cdrom"
+    if mountpoint -q "$cdrom" 2>/dev/null; then
+        fusermount -u "$cdrom" 2>/dev/null || fusermount -u -z "$cdrom" 2>/dev/null || true
+    fi
     if [ -n "${cx_xvfb_pid:-}" ]; then
         kill "$cx_xvfb_pid" 2>/dev/null || true
     fi

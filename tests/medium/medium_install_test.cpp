@@ -49,6 +49,9 @@ TEST_F(ShippedMedium, ASignedMediumInstallsAsTheUnsignedOne)
 
 TEST_F(ShippedMedium, TheImageInstallsFromACdromDrive)
 {
+    std::string state = scenario::ReadFile(scenario::BuildFolder() + "tests\\medium\\cdrom-state.txt");
+    if (state.rfind("mounted", 0) != 0)
+        GTEST_SKIP() << state;
     ASSERT_EQ(UINT(DRIVE_CDROM), GetDriveTypeA(kCdrom)) << "prepare.sh maps the image to D:";
     // Read-only as a burnt disc is.
     HANDLE created = CreateFileA("D:\\cxtest.tmp", GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);

@@ -19,7 +19,7 @@ fi
 bash "$here/release.sh" "$out"
 trap 'bash "$here/release.sh" "$out"' ERR
 
-rm -rf "$out/media" "$out/keys" "$out/product"
+rm -rf "$out/media" "$out/keys" "$out/product" "$out/cdrom-state.txt"
 mkdir -p "$out/media" "$out/keys" "$out/product" "$out/cdrom"
 export CX_SIGN_PASSWORD="medium test $$"
 printf '%s' "$CX_SIGN_PASSWORD" > "$out/keys/password"  # for signature_test.sh's second signing
@@ -33,4 +33,10 @@ cp "$tree/tests/standins/corvex32.exe" "$out/product/CORVEX32.EXE"
     --sign-key "$out/keys/vendor.key" --iso "$out/media/corvex.iso" \
     "$out/product" "$root/sample/docs" "$out/media/signed"
 
-fuseiso "$out/media/corvex.iso" "$out/cdrom"
+# Without FUSE (no /dev/fuse, or not allowed) the image is checked as a file only and the
+# CD-ROM scenario skips with this reason.
+if fuseiso "$out/media/corvex.iso" "$out/cdrom" 2>"$out/cdrom-state.txt"; then
+    echo "mounted" > "$out/cdrom-state.txt"
+else
+    echo "fuseiso could not mount the image: $(tr '\n' ' ' < "$out/cdrom-state.txt")" > "$out/cdrom-state.txt"
+fi
