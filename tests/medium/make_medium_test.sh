@@ -187,7 +187,8 @@ for case in \
     "a certificate without its key|--sign-cert $v.pem|--sign-cert $v.pem needs --sign-key" \
     "a key without its certificate|--sign-key $v.key|--sign-key $v.key needs --sign-cert" \
     "a time-stamp server without signing|--sign-timestamp http://127.0.0.1:9/|needs --sign-cert and --sign-key" \
-    "an image in a folder that does not exist|--iso $scratch/none/corvex.iso|--iso $scratch/none/corvex.iso: the folder $scratch/none does not exist"; do
+    "an image in a folder that does not exist|--iso $scratch/none/corvex.iso|--iso $scratch/none/corvex.iso: the folder $scratch/none does not exist" \
+    "an image in the medium folder|--iso $scratch/medium/corvex.iso|--iso $scratch/medium/corvex.iso lies in the medium folder"; do
     IFS='|' read -r what given expected <<<"$case"
     read -ra options <<<"$given"
     refused "$what" "$expected"

@@ -47,5 +47,16 @@ cmp -s "$signed" "$other/again/SETUP.EXE" || fail "signing the same medium again
 [ "$(stat -c %Y "$signed")" = "$(stat -c %Y "$other/again/SETUP.EXE")" ] ||
     fail "signing the same medium again gave another time stamp"
 
+# A time-stamp server is asked: one that does not answer (nothing listens on this port of
+# the loopback) fails the signing, named, and nothing is made.
+status=0
+CX_SIGN_PASSWORD=$(cat "$out/keys/password") "$root/scripts/make-medium" --build "$tree" \
+    --sign-cert "$out/keys/vendor.pem" --sign-key "$out/keys/vendor.key" \
+    --sign-timestamp http://127.0.0.1:9/ "$out/product" "$root/sample/docs" "$other/stamped" \
+    >/dev/null 2>"$other/err" || status=$?
+[ $status -eq 1 ] && grep -qF -- "--sign-timestamp http://127.0.0.1:9/" "$other/err" ||
+    fail "an unanswered time-stamp server: exit code $status: $(cat "$other/err")"
+[ ! -e "$other/stamped" ] || fail "an unanswered time-stamp server: a medium was made"
+
 [ $failures -eq 0 ] && echo "signed medium: all checks passed"
 exit $((failures > 0))
