@@ -106,8 +106,9 @@ cx_wine_stop() {
     # An image the medium tests left mounted on drive D:'s folder (a run cut short before
     # their release.sh) goes with the Wine that used it.
     local cdrom="$build/${cx_tree:-win}/tests/medium/cdrom"
-    if mountpoint -q "$cdrom" 2>/dev/null; then
-        fusermount -u "$cdrom" 2>/dev/null || fusermount -u -z "$cdrom" 2>/dev/null || true
+    local unmount
+    if mountpoint -q "$cdrom" 2>/dev/null && unmount=$(command -v fusermount || command -v fusermount3); then
+        "$unmount" -u "$cdrom" 2>/dev/null || "$unmount" -u -z "$cdrom" 2>/dev/null || true
     fi
     if [ -n "${cx_xvfb_pid:-}" ]; then
         kill "$cx_xvfb_pid" 2>/dev/null || true

@@ -5,8 +5,9 @@
 set -uo pipefail
 out=$1
 if mountpoint -q "$out/cdrom" 2>/dev/null; then
-    # A file still open there (a Wine process about to end) keeps the mount busy: it then
-    # goes as soon as that is closed.
-    fusermount -u "$out/cdrom" 2>/dev/null || fusermount -u -z "$out/cdrom"
+    # fuse's fusermount, or fuse3's. A file still open there (a Wine process about to end)
+    # keeps the mount busy: it then goes as soon as that is closed.
+    unmount=$(command -v fusermount || command -v fusermount3)
+    "$unmount" -u "$out/cdrom" 2>/dev/null || "$unmount" -u -z "$out/cdrom"
 fi
 exit 0
