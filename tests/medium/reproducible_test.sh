@@ -22,11 +22,15 @@ fail() {
     failures=$((failures + 1))
 }
 
+# Both clones check out the commit of now, should another be made while they build.
+commit=$(git -C "$root" rev-parse HEAD)
+
 # build CLONE-FOLDER TIME-ZONE: the clone's cxzip, SETUP.EXE, stand-in main program and
 # sample medium; false with the log shown when a step fails.
 build() {
     local clone=$1 log="$scratch/$(basename "$1").log"
     git clone -q "$root" "$clone" >"$log" 2>&1 &&
+    git -C "$clone" checkout -q --detach "$commit" >>"$log" 2>&1 &&
     (cd "$clone" &&
      cmake --preset native >/dev/null && cmake --build build/native -j2 --target cxzip &&
      cmake --preset win >/dev/null && cmake --build build/win -j2 --target setup_exe corvex32 &&
@@ -47,9 +51,9 @@ diff -r "$first/dist/medium" "$second/dist/medium" >/dev/null ||
     fail "the two media differ: $(diff -rq "$first/dist/medium" "$second/dist/medium" | tr '\n' ' ')"
 [ "$(stamps "$first/dist/medium")" = "$(stamps "$second/dist/medium")" ] ||
     fail "the two media's time stamps differ: $(diff <(stamps "$first/dist/medium") <(stamps "$second/dist/medium") | tr '\n' ' ')"
-commit=$(git -C "$root" log -1 --format=%ct)
-[ "$(stat -c %Y "$first/dist/medium/SETUP.EXE")" = "$commit" ] ||
-    fail "SETUP.EXE does not carry the commit's time $commit"
+time=$(git -C "$root" log -1 --format=%ct "$commit")
+[ "$(stat -c %Y "$first/dist/medium/SETUP.EXE")" = "$time" ] ||
+    fail "SETUP.EXE does not carry the commit's time $time"
 [ "$(ls "$first/dist/medium" | wc -l)" = 9 ] || fail "the medium holds $(ls "$first/dist/medium" | tr '\n' ' ')"
 
 [ $failures -eq 0 ] && echo "two clones: the same medium"
