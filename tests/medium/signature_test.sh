@@ -39,8 +39,10 @@ for name in README.TXT CORVEX.TXT LICENSE.TXT VENDOR.TXT WHATSNEW.TXT FILE_ID.DI
         fail "$name does not carry the signed SETUP.EXE's time stamp"
 done
 
+# The medium's time of the first signing, whatever has been committed since.
 sleep 1
-CX_SIGN_PASSWORD=$(cat "$out/keys/password") "$root/scripts/make-medium" --build "$tree" \
+SOURCE_DATE_EPOCH=$(stat -c %Y "$signed") CX_SIGN_PASSWORD=$(cat "$out/keys/password") \
+    "$root/scripts/make-medium" --build "$tree" \
     --sign-cert "$out/keys/vendor.pem" --sign-key "$out/keys/vendor.key" \
     "$out/product" "$root/sample/docs" "$other/again" >/dev/null 2>&1 || fail "the second signing failed"
 cmp -s "$signed" "$other/again/SETUP.EXE" || fail "signing the same medium again gave other bytes"
