@@ -72,6 +72,7 @@ cx_wine_start() {
         cp /usr/share/wine/fonts/marlett.ttf "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
         touch "$WINEPREFIX/.cx-ready"
     fi
+    cx_cdrom_drive
     wineserver -p >/dev/null 2>&1 || true  # already running for this prefix
     "$cx_wine" wineboot >/dev/null 2>&1 </dev/null
     # Wine's desktop process ends a few seconds after its last window; the next program
@@ -85,8 +86,30 @@ cx_wine_start() {
     fi
 }
 
+# The prefix's CD-ROM drive D: on build/<tree>/tests/medium/cdrom, where the medium tests
+# mount their ISO image (an empty folder otherwise). Wine's mount manager learns a
+# drive's type only when the prefix's services start, so the drive and its type are set
+# before they do; a prefix made before the drive existed gets it once, with its server
+# ended so that the services below start with it.
+cx_cdrom_drive() {
+    local folder="$build/$cx_tree/tests/medium/cdrom"
+    mkdir -p "$folder"
+    ln -sfn "$folder" "$WINEPREFIX/dosdevices/d:"
+    if ! grep -q '^"d:"="cdrom"' "$WINEPREFIX/system.reg" 2>/dev/null; then
+        "$cx_wine" reg add 'HKLM\Software\Wine\Drives' /v d: /t REG_SZ /d cdrom /f >/dev/null 2>&1
+        wineserver -k >/dev/null 2>&1 || true
+    fi
+}
+
 cx_wine_stop() {
     wineserver -k >/dev/null 2>&1 || true
+    # An image the medium tests left mounted on drive D:'s folder (a run cut short before
+    # their release.sh) goes with the Wine that used it.
+    local cdrom="$build/${cx_tree:-win}/tests/medium/cdrom"
+    local unmount
+    if mountpoint -q "$cdrom" 2>/dev/null && unmount=$(command -v fusermount || command -v fusermount3); then
+        "$unmount" -u "$cdrom" 2>/dev/null || "$unmount" -u -z "$cdrom" 2>/dev/null || true
+    fi
     if [ -n "${cx_xvfb_pid:-}" ]; then
         kill "$cx_xvfb_pid" 2>/dev/null || true
     fi

@@ -12,7 +12,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -69,7 +68,6 @@ int main(int argc, char **argv)
     }
     std::sort(names.begin(), names.end());
 
-    std::random_device random;
     ZipWriter zip;
     for (const std::string &name : names) {
         fs::path path = folder / name;
@@ -93,7 +91,6 @@ int main(int argc, char **argv)
         e.password = password;
         e.descriptor = descriptors;
         e.descriptorSignature = !bareDescriptors;
-        e.encryptionSeed = random();
         ToDosTime(st.st_mtime, &e.dosDate, &e.dosTime);
         zip.Add(e);
     }

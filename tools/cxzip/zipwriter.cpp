@@ -3,6 +3,8 @@
 // encryption). zlib provides the Deflate data and the CRC-32 only.
 #include "tools/cxzip/zipwriter.h"
 
+#include "tools/cxzip/sha256.h"
+
 #include <zlib.h>
 
 #include <cstdio>
@@ -21,6 +23,42 @@ void Put32(std::string &out, uint32_t v)
 {
     Put16(out, v & 0xffff);
     Put16(out, v >> 16);
+}
+
+// Each field with its length first, so that no two different entries hash alike.
+void HashField(Sha256 &hash, const std::string &field)
+{
+    std::string length;
+    Put32(length, uint32_t(field.size()));
+    Put32(length, uint32_t(uint64_t(field.size()) >> 32));
+    hash.Update(length);
+    hash.Update(field);
+}
+
+// The 12-byte header that precedes an encrypted entry's data, before encryption: eleven
+// bytes that are to make each entry's key stream its own, then the check byte. Instead of
+// being drawn at random they are the start of a SHA-256 over the password and the entry
+// as stored (name, time, CRC, data), so that the same entry and password always give the
+// same bytes, two entries differ unless they are the same, and without the password the
+// bytes cannot be foretold from what the archive shows.
+std::string EncryptionHeader(const ZipEntry &e, uint32_t crc, const std::string &stored)
+{
+    Sha256 hash;
+    HashField(hash, "cxzip encryption header 1");
+    HashField(hash, e.password);
+    HashField(hash, e.name);
+    std::string fields;
+    Put16(fields, e.method);
+    Put16(fields, e.dosTime);
+    Put16(fields, e.dosDate);
+    Put32(fields, crc);
+    HashField(hash, fields);
+    HashField(hash, stored);
+    std::string header = hash.Finish().substr(0, 12);
+    // The check byte (application note 6.1.6): the CRC's top byte, or the time's where the
+    // CRC comes only after the data.
+    header[11] = char(e.descriptor ? (e.dosTime >> 8) : (crc >> 24));
+    return header;
 }
 
 // Traditional encryption keys (application note 6.1.5/6.1.6).
@@ -122,13 +160,7 @@ void ZipWriter::Add(const ZipEntry &e)
         Keys keys;
         for (unsigned char c : e.password)
             keys.Update(c);
-        std::string header(12, '\0');
-        uint32_t seed = e.encryptionSeed * 2654435761u + 12345u;
-        for (int i = 0; i < 11; i++) {
-            seed = seed * 1103515245u + 12345u;
-            header[i] = char(seed >> 16);
-        }
-        header[11] = char(e.descriptor ? (e.dosTime >> 8) : (crc >> 24));
+        std::string header = EncryptionHeader(e, crc, stored);
         std::string encrypted;
         encrypted.reserve(12 + stored.size());
         for (unsigned char c : header)

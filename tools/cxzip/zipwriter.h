@@ -1,6 +1,7 @@
 // A small ZIP archive writer for fixtures and the medium: local headers, optional data
-// descriptors, traditional PKWARE encryption, central directory and end record. Deflate
-// data come from zlib's raw deflate; every field can be overridden to make damaged input.
+// descriptors, traditional PKWARE encryption, central directory and end record. The same
+// entries give the same bytes (no random encryption headers). Deflate data come from
+// zlib's raw deflate; every field can be overridden to make damaged input.
 #pragma once
 
 #include <cstdint>
@@ -24,7 +25,6 @@ struct ZipEntry {
     uint32_t crc = 0;
     bool overrideSize = false;         // record `uncompressedSize` instead of data.size()
     uint32_t uncompressedSize = 0;
-    uint32_t encryptionSeed = 1;       // seed of the 11 random bytes of the encryption header
 };
 
 // Raw deflate of `data` (zlib, level 9 unless told).
