@@ -25,6 +25,12 @@ std::string WindowsPath(const std::string &path)
 
 namespace {
 
+double MedianOf(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
 // A helper's run: its own timing, printed as "seconds S" and more words after it.
 struct Timed {
     std::string label;
@@ -32,12 +38,7 @@ struct Timed {
     std::string freshFolder;
     std::vector<double> seconds;
     std::string lastOutput;
-    double Median() const
-    {
-        std::vector<double> t = seconds;
-        std::sort(t.begin(), t.end());
-        return t.empty() ? 0 : t[t.size() / 2];
-    }
+    double Median() const { return MedianOf(seconds); }
 };
 
 bool RunTimed(Timed &t)
@@ -120,16 +121,29 @@ bool RunWholeInstall(const WineSide &side, const std::string &dir, const std::st
            side.label.c_str(), medium.c_str(), double(fs::file_size(medium + "/setup.cx")) / 1e6, rounds);
     for (const Timed &t : all)
         printf("  %-52s %8.3f s   %s\n", t.label.c_str(), t.Median(), Details(t).c_str());
-    double setup = all[0].Median(), extract = all[1].Median(), test = all[2].Median();
-    double dialog = all[3].Median() - all[4].Median();
-    printf("  SETUP.EXE OK to exit / cxunzip.exe into an empty folder: %.2f (the aim: at most 1.15)\n",
-           setup / extract);
-    printf("Split of SETUP.EXE's OK to exit:\n");
-    printf("  %-72s %8.3f s\n", "decoding, with the engine's drains (cxunzip.exe -t)", test);
+    // The split from each round's own differences (the rounds interleave, so that a
+    // change in the machine's load falls on both sides of each), then their medians.
+    std::vector<double> ratios, files, dialog, rest;
+    for (int r = 0; r < rounds; r++) {
+        double setup = all[0].seconds[r], extract = all[1].seconds[r], test = all[2].seconds[r];
+        double updates = all[3].seconds[r] - all[4].seconds[r];
+        ratios.push_back(setup / extract);
+        files.push_back(extract - test);
+        dialog.push_back(updates);
+        rest.push_back(setup - extract - updates);
+    }
+    printf("  SETUP.EXE OK to exit / cxunzip.exe into an empty folder: %.2f (the aim: at most 1.15);"
+           " round by round:",
+           all[0].Median() / all[1].Median());
+    for (double ratio : ratios)
+        printf(" %.2f", ratio);
+    printf("\nSplit of SETUP.EXE's OK to exit (medians of the rounds' differences):\n");
+    printf("  %-72s %8.3f s\n", "decoding, with the engine's drains (cxunzip.exe -t)", all[2].Median());
     printf("  %-72s %8.3f s\n", "creating and writing the files (cxunzip.exe into a folder, less -t)",
-           extract - test);
-    printf("  %-72s %8.3f s\n", "the progress dialog's updates (replayed, less the drains alone)", dialog);
+           MedianOf(files));
+    printf("  %-72s %8.3f s\n", "the progress dialog's updates (replayed, less the drains alone)",
+           MedianOf(dialog));
     printf("  %-72s %8.3f s\n", "the rest: checks, stub, documentation files, hand-off (what remains)",
-           setup - extract - dialog);
+           MedianOf(rest));
     return true;
 }
