@@ -2,6 +2,8 @@
 // meter for the engine, and sets CancelFlag once the user confirmed Cancel.
 #include "transfer/progress.h"
 
+#include <string.h>
+
 #include "transfer/manifest.h"
 #include "setup/base/messages.h"
 #include "setup/base/values.h"
@@ -37,14 +39,14 @@ void OnCancel(HWND dialog)
 }
 
 // The static repaints at every new text; the engine sends the name of each entry,
-// and a name that stands there already is not set again. A shown text too long for the
-// buffer is never taken for the same.
+// and a name that stands there already, byte for byte, is not set again. A shown text
+// too long for the buffer is never taken for the same.
 void OnSetName(HWND dialog, const char *name)
 {
     char shown[512];
     HWND control = GetDlgItem(dialog, IDC_PROGRESS_NAME);
     int length = GetWindowTextA(control, shown, sizeof shown);
-    if (length < static_cast<int>(sizeof shown) - 1 && lstrcmpA(shown, name) == 0)
+    if (length < static_cast<int>(sizeof shown) - 1 && strcmp(shown, name) == 0)
         return;
     SetWindowTextA(control, name);
 }

@@ -185,6 +185,7 @@ TEST_F(ProgressDialogTest, SetNameSetsOnlyANewText)
     } const cases[] = {
         {"CXDATA.BIN", 1}, {"CXDATA.BIN", 0}, {"CXTIPS.TXT", 1},
         {"cxtips.txt", 1},  // another text, though the same file
+        {"\xad" "cxtips.txt", 1},  // a soft hyphen in front, which a linguistic compare ignores
         {"", 1},           {"", 0},
         {longName.c_str(), 1}, {longName.c_str(), 1},  // too long to compare: set again
     };
