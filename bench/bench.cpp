@@ -12,7 +12,7 @@
 //                                 about 1 GB of Deflate, for the memory check)
 //   cx_bench run DIR [ROUNDS] [--engine-only]
 //                                 measures (7 rounds unless told; the Wine extraction
-//                                 takes at most 3, the install at most 5) and prints
+//                                 takes at most 3) and prints
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -336,7 +336,7 @@ int main(int argc, char **argv)
             Note("Windows cxunzip.exe extracting into a RAM folder / zlib tool, draining", k,
                  Ratio(extract, 1));
         }
-        if (!engineOnly && !RunWholeInstall(side, dir, ram, std::min(rounds, 5)))
+        if (!engineOnly && !RunWholeInstall(side, dir, ram, rounds))
             return 1;
     }
     PrintSummary();
