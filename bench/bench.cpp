@@ -1,122 +1,37 @@
-// Benchmark of the extraction engine (a program of the project, not a test). It makes
-// archives of program-like files (executable-like, text, already-compressed data) as
-// Deflate, stored and encrypted Deflate, and then times whole processes on the same
-// archive file, interleaved round by round: the native `cxunzip -t -c` beside cx_peer,
-// a tool that tests the archive with zlib or with libdeflate as a typical unzipper does
-// (bench/peer.cpp); and the Windows cxunzip.exe under Wine beside cx_peer built with
-// zlib by the same mingw-w64 for the same target. It prints the medians, their ratios
-// and each process's peak memory.
-//   cx_bench make DIR [--large]   writes DIR/deflate.zip, stored.zip, encrypted.zip (and
-//                                 large.zip, about 1 GB of Deflate, for the memory check)
-//   cx_bench run DIR [ROUNDS]     measures (7 rounds unless told) and prints
+// Benchmark of the extraction engine and of the whole install (a program of the project,
+// not a test). It makes archives of a program-like corpus (bench/corpus.cpp) as Deflate,
+// stored and encrypted Deflate, and then times whole processes on the same archive file,
+// interleaved round by round, testing (-t) and extracting into a RAM folder: the native
+// `cxunzip` beside cx_peer, a user's best tool built on zlib or on libdeflate
+// (bench/peer.cpp); the Windows cxunzip.exe under Wine beside cx_peer_zlib.exe, built with
+// zlib by the same mingw-w64, with and without the engine's queue drains; and SETUP.EXE
+// installing a medium of the corpus, beside cxunzip.exe extracting its setup.cx
+// (bench/whole_install.cpp). It prints medians, ratios and peak memory.
+//   cx_bench make DIR [--large]   writes DIR/deflate.zip, stored.zip, encrypted.zip, the
+//                                 corpus as a product folder DIR/product (and large.zip,
+//                                 about 1 GB of Deflate, for the memory check)
+//   cx_bench run DIR [ROUNDS] [--engine-only]
+//                                 measures (7 rounds unless told; the Wine extraction
+//                                 takes at most 3) and prints
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cmath>
-#include <chrono>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
 
+#include "bench/corpus.h"
+#include "bench/processes.h"
+#include "bench/whole_install.h"
 #include "tools/cxzip/zipwriter.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct Random {
-    uint64_t s;
-    uint32_t Next()
-    {
-        s = s * 6364136223846793005ull + 1442695040888963407ull;
-        return uint32_t(s >> 33);
-    }
-    uint32_t Below(uint32_t n) { return Next() % n; }
-};
-
-// Code-like bytes: a skewed opcode alphabet, ModRM-like bytes, small and large
-// immediates, and tables of ascending addresses, as in a 32-bit executable.
-std::string ExecutableLike(size_t size, Random &r)
-{
-    static const uint8_t ops[] = {0x8b, 0x89, 0xe8, 0xff, 0x83, 0x85, 0x74, 0x75, 0x50, 0x51,
-                                  0x52, 0x53, 0x55, 0x56, 0x57, 0x5d, 0xc3, 0x33, 0x3b, 0x0f,
-                                  0x6a, 0x68, 0x8d, 0xeb, 0xc7, 0x90, 0x00, 0x00};
-    std::string s;
-    s.reserve(size + 64);
-    uint32_t address = 0x401000;
-    while (s.size() < size) {
-        uint32_t kind = r.Below(100);
-        if (kind < 70) {
-            s.push_back(char(ops[r.Below(sizeof ops)]));
-            if (r.Below(2))
-                s.push_back(char(0x40 + r.Below(0x40)));
-            if (r.Below(3) == 0)
-                s.push_back(char(r.Below(4) ? r.Below(0x20) : r.Next()));
-        } else if (kind < 85) {
-            uint32_t v = r.Below(3) ? address + r.Below(0x10000) : r.Next();
-            s.append(reinterpret_cast<const char *>(&v), 4);
-        } else if (kind < 95) {
-            for (int i = 0; i < 16; i++) {
-                address += 4 + r.Below(64);
-                s.append(reinterpret_cast<const char *>(&address), 4);
-            }
-        } else {
-            static const char *names[] = {"GetProcAddress", "LoadLibraryA", "CreateFileA",
-                                          "MessageBoxA", "SendMessageA", "_lopen", "RegOpenKeyExA"};
-            s += names[r.Below(7)];
-            s.push_back('\0');
-        }
-    }
-    s.resize(size);
-    return s;
-}
-
-std::string TextLike(size_t size, Random &r)
-{
-    std::vector<std::string> words;
-    for (int i = 0; i < 3000; i++) {
-        std::string w;
-        int length = 2 + int(r.Below(9));
-        for (int j = 0; j < length; j++)
-            w.push_back(char("etaoinshrdlucmfwypvbgkqjxz"[std::min<uint32_t>(r.Below(26), r.Below(26))]));
-        words.push_back(w);
-    }
-    std::string s;
-    s.reserve(size + 64);
-    int column = 0;
-    while (s.size() < size) {
-        // Zipf-like: small indices much more often.
-        uint32_t i = uint32_t(double(words.size()) * pow(double(r.Next()) / 4294967296.0, 3.0));
-        s += words[i];
-        column += int(words[i].size()) + 1;
-        if (column > 72) {
-            s += "\r\n";
-            column = 0;
-        } else {
-            s.push_back(r.Below(12) ? ' ' : ',');
-        }
-    }
-    s.resize(size);
-    return s;
-}
-
-std::string Compressed(size_t size, Random &r)
-{
-    std::string s(size, '\0');
-    for (size_t i = 0; i + 4 <= size; i += 4) {
-        uint32_t v = r.Next();
-        memcpy(&s[i], &v, 4);
-    }
-    return s;
-}
-
 
 void Fail(const char *what)
 {
@@ -124,37 +39,39 @@ void Fail(const char *what)
     exit(1);
 }
 
+const char Usage[] = "usage: cx_bench make DIR [--large] | cx_bench run DIR [ROUNDS] [--engine-only]";
 const char BenchPassword[] = "Corvex-Bench";
 
-// The corpus: distinct files of about `total` bytes, each deflated once at level 6.
-std::vector<ZipEntry> MakeFiles(size_t total)
+enum Kind { Deflate, Stored, Encrypted };
+const char *const KindTitles[] = {"Deflate", "stored", "encrypted Deflate"};
+
+// Each file deflated once at level 6, and kept stored where Deflate does not make it
+// smaller, as a zipper does.
+std::vector<ZipEntry> MakeEntries(const std::vector<CorpusFile> &files)
 {
-    Random r{12345};
-    std::vector<ZipEntry> files;
-    size_t made = 0;
-    for (int n = 0; made < total; n++) {
-        size_t size = (256u << 10) + r.Below(4u << 20);
-        uint32_t kind = r.Below(10);
+    std::vector<ZipEntry> entries;
+    for (const CorpusFile &f : files) {
         ZipEntry e;
-        e.data = kind < 4 ? ExecutableLike(size, r) : kind < 8 ? TextLike(size, r) : Compressed(size, r);
-        e.name = std::string(kind < 4 ? "bin/prog" : kind < 8 ? "doc/text" : "data/pack") +
-                 std::to_string(n) + (kind < 4 ? ".ex_" : kind < 8 ? ".txt" : ".cab");
-        e.raw = DeflateRaw(e.data, 6);
-        e.crc = ZipCrc32(e.data);
+        e.name = f.folder + "/" + f.name;
+        e.raw = DeflateRaw(f.data, 6);
+        if (e.raw.size() >= f.data.size()) {
+            e.method = 0;
+            e.raw = f.data;
+        }
+        e.crc = ZipCrc32(f.data);
         e.overrideCrc = true;
-        e.uncompressedSize = uint32_t(e.data.size());
+        e.uncompressedSize = uint32_t(f.data.size());
         e.overrideSize = true;
-        made += e.data.size();
-        files.push_back(e);
+        e.hasRaw = true;
+        entries.push_back(std::move(e));
     }
-    return files;
+    return entries;
 }
 
-enum Kind { Deflate, Stored, Encrypted };
-
-// Writes rounds of the files until the archive holds `minimumBytes` of entry data.
-void WriteArchive(const std::string &path, const std::vector<ZipEntry> &files, Kind kind,
-                  uint64_t minimumBytes)
+// Writes rounds of the entries until the archive holds `minimumBytes` of entry data
+// (later rounds under folders of their own).
+void WriteArchive(const std::string &path, const std::vector<ZipEntry> &entries,
+                  const std::vector<CorpusFile> &files, Kind kind, uint64_t minimumBytes)
 {
     FILE *f = fopen(path.c_str(), "wb");
     if (!f) {
@@ -164,105 +81,104 @@ void WriteArchive(const std::string &path, const std::vector<ZipEntry> &files, K
     ZipWriter zip;
     uint64_t written = 0;
     for (int round = 0; written < minimumBytes || round == 0; round++) {
-        for (const ZipEntry &file : files) {
-            ZipEntry e = file;
-            e.name = "r" + std::to_string(round) + "/" + e.name;
-            e.hasRaw = true;
+        for (size_t i = 0; i < entries.size(); i++) {
+            ZipEntry e = entries[i];
+            if (round > 0)
+                e.name = "r" + std::to_string(round) + "/" + e.name;
             if (kind == Stored) {
                 e.method = 0;
-                e.raw = e.data;
+                e.raw = files[i].data;
             }
             if (kind == Encrypted)
                 e.password = BenchPassword;
-            e.data.clear();  // the raw data and the recorded CRC and size stand for it
             written += e.raw.size();
             zip.Add(e);
-            zip.Spill(f);
+            if (!zip.Spill(f))
+                Fail("cannot write an archive");
         }
     }
     zip.Finish();
-    zip.Spill(f);
+    if (!zip.Spill(f) || fclose(f) != 0)
+        Fail("cannot write an archive");
+}
+
+void WriteProduct(const std::string &folder, const std::vector<CorpusFile> &files)
+{
+    fs::remove_all(folder);
+    for (const CorpusFile &f : files) {
+        fs::create_directories(folder + "/" + f.folder);
+        FILE *out = fopen((folder + "/" + f.folder + "/" + f.name).c_str(), "wb");
+        if (!out || fwrite(f.data.data(), 1, f.data.size(), out) != f.data.size() || fclose(out) != 0)
+            Fail("cannot write the product folder");
+    }
+}
+
+int Make(const std::string &dir, bool large)
+{
+    fs::create_directories(dir);
+    std::vector<CorpusFile> files = MakeCorpus();
+    std::vector<ZipEntry> entries = MakeEntries(files);
+    const char *names[] = {"deflate.zip", "stored.zip", "encrypted.zip"};
+    for (Kind k : {Deflate, Stored, Encrypted})
+        WriteArchive(dir + "/" + names[k], entries, files, k, 0);
+    if (large)
+        WriteArchive(dir + "/large.zip", entries, files, Deflate, 1ull << 30);
+    WriteProduct(dir + "/product", files);
+
+    double bytes = 0, packed = 0;
+    int stored = 0;
+    for (size_t i = 0; i < files.size(); i++) {
+        bytes += double(files[i].data.size());
+        packed += double(entries[i].raw.size());
+        stored += entries[i].method == 0;
+    }
+    FILE *f = fopen((dir + "/corpus").c_str(), "w");
+    if (!f)
+        Fail("cannot write the corpus record");
+    fprintf(f, "%.3f %zu %.3f %d\n", bytes / 1e6, files.size(), packed / 1e6, stored);
     fclose(f);
+    printf("%zu files, %.1f MB; Deflate level 6: %.1f MB, %d entries kept stored\n", files.size(),
+           bytes / 1e6, packed / 1e6, stored);
+    return 0;
 }
 
-struct Sample {
-    double seconds;
-    long peakKiB;
-};
-
-// Runs `argv` to its end with its output discarded: wall time and peak memory.
-Sample RunProcess(const std::vector<std::string> &argv, int *status)
-{
-    std::vector<char *> args;
-    for (const std::string &a : argv)
-        args.push_back(const_cast<char *>(a.c_str()));
-    args.push_back(nullptr);
-    fflush(stdout);  // or the child's copy of the buffer comes out again
-    auto start = std::chrono::steady_clock::now();
-    pid_t child = fork();
-    if (child == 0) {
-        if (!freopen("/dev/null", "w", stdout))
-            _exit(127);
-        execv(args[0], args.data());
-        _exit(127);
-    }
-    struct rusage usage;
-    wait4(child, status, 0, &usage);
-    double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return {s, usage.ru_maxrss};
-}
-
-struct Contender {
+// One line of the summary: the engine's median over a peer's, per kind of archive.
+struct SummaryRow {
     std::string label;
-    std::vector<std::string> argv;
-    std::vector<Sample> samples;
-    double Median() const
-    {
-        std::vector<double> t;
-        for (const Sample &s : samples)
-            t.push_back(s.seconds);
-        std::sort(t.begin(), t.end());
-        return t.empty() ? 0 : t[t.size() / 2];
-    }
-    long Peak() const
-    {
-        long p = 0;
-        for (const Sample &s : samples)
-            p = std::max(p, s.peakKiB);
-        return p;
-    }
+    double ratio[3] = {0, 0, 0};  // 0: not measured
 };
 
-// Rounds interleave the contenders, so that a change in the machine's load falls on all
-// of them; the median of each one's rounds counts.
-bool Measure(std::vector<Contender> &all, int rounds)
+std::vector<SummaryRow> Summary;
+
+void Note(const std::string &label, Kind kind, double ratio)
 {
-    for (int round = 0; round < rounds; round++)
-        for (Contender &c : all) {
-            int status = 0;
-            c.samples.push_back(RunProcess(c.argv, &status));
-            if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-                fprintf(stderr, "cx_bench: %s failed (status %d)\n", c.label.c_str(), status);
-                return false;
-            }
+    for (SummaryRow &row : Summary)
+        if (row.label == label) {
+            row.ratio[kind] = ratio;
+            return;
         }
-    return true;
+    SummaryRow row;
+    row.label = label;
+    row.ratio[kind] = ratio;
+    Summary.push_back(row);
 }
 
-void Print(const char *title, double megabytes, const std::vector<Contender> &all)
+void PrintSummary()
 {
-    printf("\n%s (%.1f MB of entry data)\n", title, megabytes);
-    double engine = all[0].Median();
-    for (const Contender &c : all)
-        printf("  %-34s %8.3f s %8.1f MB/s   peak %7ld KiB   engine/this %.2f\n", c.label.c_str(),
-               c.Median(), megabytes / c.Median(), c.Peak(), engine / c.Median());
+    printf("\nSummary: the engine's median time over the peer's (below 1.00: the engine is faster)\n");
+    printf("  %-72s %8s %8s %10s\n", "", "Deflate", "stored", "encrypted");
+    for (const SummaryRow &row : Summary) {
+        printf("  %-72s", row.label.c_str());
+        for (int k = 0; k < 3; k++)
+            row.ratio[k] > 0 ? printf(" %*.2f", k == 2 ? 10 : 8, row.ratio[k])
+                             : printf(" %*s", k == 2 ? 10 : 8, "-");
+        printf("\n");
+    }
 }
 
-std::string WindowsPath(const std::string &path)
+double Ratio(const std::vector<Contender> &all, size_t peer)
 {
-    std::string s = "Z:" + fs::absolute(path).string();
-    std::replace(s.begin(), s.end(), '/', '\\');
-    return s;
+    return all[0].Median() / all[peer].Median();
 }
 
 bool Executable(const std::string &path)
@@ -270,17 +186,14 @@ bool Executable(const std::string &path)
     return access(path.c_str(), X_OK) == 0;
 }
 
-// The Wine and the Windows tree to compare with: the shipped i686 tree where 32-bit
-// programs run, else the x86_64 twin under 64-bit Wine.
-struct WineSide {
-    std::string tree, wine, label;
-};
-
+// The Windows tree to compare with: the shipped i686 tree where 32-bit programs run, else
+// the x86_64 twin under 64-bit Wine.
 bool PickWine(const std::string &probeArchive, WineSide *side)
 {
     const WineSide candidates[] = {
-        {CX_WIN_TREE_I686, "/usr/lib/wine/wine", "i686 (the shipped 32-bit build)"},
-        {CX_WIN_TREE_X86_64, "/usr/lib/wine/wine64", "x86_64 twin (no 32-bit code runs here)"},
+        {CX_WIN_TREE_I686, "/usr/lib/wine/wine", "the shipped i686 build under 32-bit Wine"},
+        {CX_WIN_TREE_X86_64, "/usr/lib/wine/wine64",
+         "the x86_64 twin under 64-bit Wine (no 32-bit code runs here)"},
     };
     for (const WineSide &c : candidates) {
         std::string exe = c.tree + "/tools/cxunzip/cxunzip.exe";
@@ -293,17 +206,16 @@ bool PickWine(const std::string &probeArchive, WineSide *side)
             *side = c;
             return true;
         }
-        printf("(the %s tree does not run here: status %d)\n", c.label.c_str(), status);
+        printf("(the tree %s does not run here: status %d)\n", c.tree.c_str(), status);
     }
     return false;
 }
 
-double EntryMegabytes(const std::vector<ZipEntry> &files)
+// A folder in memory for the extractions, so that the disk does not set the pace.
+std::string RamFolder(const std::string &dir)
 {
-    double total = 0;
-    for (const ZipEntry &e : files)
-        total += e.uncompressedSize;
-    return total / 1e6;
+    std::string base = fs::is_directory("/dev/shm") ? "/dev/shm" : dir;
+    return base + "/cx-bench-" + std::to_string(getpid());
 }
 
 }  // namespace
@@ -311,89 +223,136 @@ double EntryMegabytes(const std::vector<ZipEntry> &files)
 int main(int argc, char **argv)
 {
     if (argc < 3)
-        Fail("usage: cx_bench make DIR [--large] | cx_bench run DIR [ROUNDS]");
-    std::string dir = argv[2];
-    std::string names[] = {dir + "/deflate.zip", dir + "/stored.zip", dir + "/encrypted.zip"};
-    std::string large = dir + "/large.zip", info = dir + "/megabytes";
-    if (strcmp(argv[1], "make") == 0) {
-        fs::create_directories(dir);
-        std::vector<ZipEntry> files = MakeFiles(100u << 20);
-        for (Kind k : {Deflate, Stored, Encrypted})
-            WriteArchive(names[k], files, k, 0);
-        if (argc > 3 && strcmp(argv[3], "--large") == 0)
-            WriteArchive(large, files, Deflate, 1ull << 30);
-        FILE *f = fopen(info.c_str(), "w");
-        fprintf(f, "%.3f\n", EntryMegabytes(files));
-        fclose(f);
-        return 0;
-    }
+        Fail(Usage);
+    std::string dir = fs::absolute(argv[2]).string();
+    if (strcmp(argv[1], "make") == 0)
+        return Make(dir, argc > 3 && strcmp(argv[3], "--large") == 0);
     if (strcmp(argv[1], "run") != 0)
-        Fail("usage: cx_bench make DIR [--large] | cx_bench run DIR [ROUNDS]");
-    int rounds = argc > 3 ? atoi(argv[3]) : 7;
-    double megabytes = 0;
-    FILE *f = fopen(info.c_str(), "r");
-    if (!f || fscanf(f, "%lf", &megabytes) != 1)
+        Fail(Usage);
+    int rounds = 7;
+    bool engineOnly = false;
+    for (int i = 3; i < argc; i++) {
+        if (strcmp(argv[i], "--engine-only") == 0)
+            engineOnly = true;
+        else if (atoi(argv[i]) > 0)
+            rounds = atoi(argv[i]);
+        else
+            Fail(Usage);
+    }
+    double megabytes = 0, packed = 0;
+    int entries = 0, stored = 0;
+    FILE *f = fopen((dir + "/corpus").c_str(), "r");
+    if (!f || fscanf(f, "%lf %d %lf %d", &megabytes, &entries, &packed, &stored) != 4)
         Fail("no archives: run cx_bench make DIR first");
     fclose(f);
+    printf("Corpus: %d files, %.1f MB; as Deflate level 6 %.1f MB with %d entries stored\n",
+           entries, megabytes, packed, stored);
+    std::string names[] = {dir + "/deflate.zip", dir + "/stored.zip", dir + "/encrypted.zip"};
+    std::string ram = RamFolder(dir), out = ram + "/out";
 
-    const char *titles[] = {"Deflate", "stored", "encrypted Deflate"};
+    printf("\nNative build (build/native, x86_64): %d rounds, medians\n", rounds);
     for (Kind k : {Deflate, Stored, Encrypted}) {
-        std::vector<std::string> password;
+        std::vector<std::string> password, peerPassword;
         if (k == Encrypted)
-            password = {"-P", BenchPassword};
-        std::vector<std::string> engine = {CX_CXUNZIP, "-t", "-c"};
-        engine.insert(engine.end(), password.begin(), password.end());
-        engine.push_back(names[k]);
-        std::vector<std::string> zlib = {CX_PEER, "zlib", names[k]};
-        std::vector<std::string> libdeflate = {CX_PEER, "libdeflate", names[k]};
-        if (k == Encrypted) {
-            zlib.push_back(BenchPassword);
-            libdeflate.push_back(BenchPassword);
-        }
-        std::vector<Contender> all = {{"native cxunzip -t -c", engine, {}},
-                                      {"zlib peer", zlib, {}},
-                                      {"libdeflate peer", libdeflate, {}}};
-        if (!Measure(all, rounds))
+            password = {"-P", BenchPassword}, peerPassword = {BenchPassword};
+        auto engine = [&](std::vector<std::string> a) {
+            a.insert(a.end(), password.begin(), password.end());
+            a.push_back(names[k]);
+            return a;
+        };
+        auto peer = [&](std::vector<std::string> a) {
+            a.push_back(names[k]);
+            a.insert(a.end(), peerPassword.begin(), peerPassword.end());
+            return a;
+        };
+        std::vector<Contender> test = {
+            {"native cxunzip -t -c", engine({CX_CXUNZIP, "-t", "-c"}), "", {}},
+            {"tuned zlib tool", peer({CX_PEER, "zlib"}), "", {}},
+            {"tuned libdeflate tool", peer({CX_PEER, "libdeflate"}), "", {}}};
+        if (!Measure(test, rounds))
             return 1;
-        Print(titles[k], megabytes, all);
+        Print(std::string(KindTitles[k]) + ", testing", megabytes, test);
+        Note("native cxunzip -t -c / a tuned zlib tool", k, Ratio(test, 1));
+        Note("native cxunzip -t -c / a tuned libdeflate tool", k, Ratio(test, 2));
+
+        std::vector<Contender> extract = {
+            {"native cxunzip -c -d RAM-FOLDER", engine({CX_CXUNZIP, "-c", "-d", out}), out, {}},
+            {"tuned zlib tool -d RAM-FOLDER", peer({CX_PEER, "zlib", "-d", out}), out, {}},
+            {"tuned libdeflate tool -d RAM-FOLDER", peer({CX_PEER, "libdeflate", "-d", out}), out, {}}};
+        if (!Measure(extract, rounds))
+            return 1;
+        Print(std::string(KindTitles[k]) + ", extracting into " + ram, megabytes, extract);
+        Note("native cxunzip extracting into a RAM folder / zlib tool", k, Ratio(extract, 1));
+        Note("native cxunzip extracting into a RAM folder / libdeflate tool", k, Ratio(extract, 2));
     }
 
     WineSide side;
     if (!PickWine(WindowsPath(names[Stored]), &side)) {
         printf("\nWindows build: no Windows tree runs under Wine here; skipped\n");
     } else {
-        printf("\nWindows build under Wine: %s\n", side.label.c_str());
+        int wineRounds = std::min(rounds, 3);
+        printf("\nWindows build: %s (%s), %d rounds, medians\n", side.label.c_str(),
+               side.tree.c_str(), rounds);
+        std::string exe = side.tree + "/tools/cxunzip/cxunzip.exe";
+        std::string peer = side.tree + "/bench/cx_peer_zlib.exe";
         for (Kind k : {Deflate, Stored, Encrypted}) {
-            std::vector<std::string> engine = {side.wine, side.tree + "/tools/cxunzip/cxunzip.exe",
-                                               "-t", "-c"};
-            std::vector<std::string> zlib = {side.wine, side.tree + "/bench/cx_peer_zlib.exe",
-                                             "zlib", WindowsPath(names[k])};
-            std::vector<std::string> drain = {side.wine, side.tree + "/bench/cx_peer_zlib.exe",
-                                              "zlib-drain", WindowsPath(names[k])};
-            if (k == Encrypted) {
-                engine.push_back("-P");
-                engine.push_back(BenchPassword);
-                zlib.push_back(BenchPassword);
-                drain.push_back(BenchPassword);
-            }
-            engine.push_back(WindowsPath(names[k]));
-            std::vector<Contender> all = {{"cxunzip.exe -t -c", engine, {}},
-                                          {"zlib peer (same mingw-w64)", zlib, {}},
-                                          {"zlib peer + the engine's queue drains", drain, {}}};
-            if (!Measure(all, rounds))
+            std::string archive = WindowsPath(names[k]);
+            std::vector<std::string> password, peerPassword;
+            if (k == Encrypted)
+                password = {"-P", BenchPassword}, peerPassword = {BenchPassword};
+            auto engine = [&](std::vector<std::string> a) {
+                a.insert(a.begin(), {side.wine, exe});
+                a.insert(a.end(), password.begin(), password.end());
+                a.push_back(archive);
+                return a;
+            };
+            auto zlib = [&](std::vector<std::string> a) {
+                a.insert(a.begin(), {side.wine, peer});
+                a.push_back(archive);
+                a.insert(a.end(), peerPassword.begin(), peerPassword.end());
+                return a;
+            };
+            std::vector<Contender> test = {
+                {"cxunzip.exe -t -c", engine({"-t", "-c"}), "", {}},
+                {"zlib tool (same mingw-w64), draining as the engine", zlib({"zlib-drain"}), "", {}},
+                {"zlib tool (same mingw-w64), no drains", zlib({"zlib"}), "", {}}};
+            if (!Measure(test, rounds))
                 return 1;
-            Print(titles[k], megabytes, all);
+            Print(std::string(KindTitles[k]) + ", testing", megabytes, test);
+            Note("Windows cxunzip.exe -t -c / zlib for the same target, draining", k, Ratio(test, 1));
+            Note("Windows cxunzip.exe -t -c / zlib for the same target, no drains", k, Ratio(test, 2));
+            if (k == Encrypted)
+                continue;
+            // Creating files is slow under Wine: fewer rounds.
+            std::string winOut = WindowsPath(out);
+            std::vector<Contender> extract = {
+                {"cxunzip.exe -c -d RAM-FOLDER", engine({"-c", "-d", winOut}), out, {}},
+                {"zlib tool -d RAM-FOLDER, draining as the engine", zlib({"zlib-drain", "-d", winOut}), out, {}}};
+            if (!Measure(extract, wineRounds))
+                return 1;
+            Print(std::string(KindTitles[k]) + ", extracting into " + ram + " (" +
+                      std::to_string(wineRounds) + " rounds)",
+                  megabytes, extract);
+            Note("Windows cxunzip.exe extracting into a RAM folder / zlib tool, draining", k,
+                 Ratio(extract, 1));
         }
+        if (!engineOnly && !RunWholeInstall(side, dir, ram, rounds))
+            return 1;
     }
+    PrintSummary();
 
+    std::string large = dir + "/large.zip";
     if (fs::exists(large)) {
-        std::vector<Contender> memory = {{"native cxunzip, ~100 MB archive", {CX_CXUNZIP, "-t", "-c", names[Deflate]}, {}},
-                                         {"native cxunzip, ~1 GB archive", {CX_CXUNZIP, "-t", "-c", large}, {}}};
+        std::vector<Contender> memory = {
+            {"native cxunzip, ~100 MB archive", {CX_CXUNZIP, "-t", "-c", names[Deflate]}, "", {}},
+            {"native cxunzip, ~1 GB archive", {CX_CXUNZIP, "-t", "-c", large}, "", {}}};
         if (!Measure(memory, 1))
             return 1;
         printf("\npeak memory: %ld KiB on the %.0f MB archive, %ld KiB on the %.0f MB one\n",
-               memory[0].Peak(), fs::file_size(names[Deflate]) / 1e6, memory[1].Peak(),
-               fs::file_size(large) / 1e6);
+               memory[0].Peak(), double(fs::file_size(names[Deflate])) / 1e6, memory[1].Peak(),
+               double(fs::file_size(large)) / 1e6);
     }
+    std::error_code ec;
+    fs::remove_all(ram, ec);
     return 0;
 }

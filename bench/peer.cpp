@@ -1,12 +1,15 @@
-// The benchmark's peers: what a typical ZIP tool built on zlib or libdeflate does to test
-// an archive. Reads the archive front to back, entry by entry (local headers as the
-// engine reads them), decrypts traditionally encrypted entries, inflates deflated ones
-// (zlib: into a 28672-byte buffer at a time; libdeflate: the whole entry at once) and
-// checks every CRC-32 with the library's own CRC. Exit 0 when every entry is good.
-//   cx_peer zlib|libdeflate ARCHIVE [PASSWORD]
-// In the Windows build, "zlib-drain" also drains the thread's message queue once per
-// 28672 bytes of entry data, as the engine must after each of its progress reports:
-// under Wine that drain is costly, and this shows the decoders side by side with it.
+// The benchmark's peers: the best a user's ZIP tool built on zlib or on libdeflate does to
+// test or extract an archive. The archive is mapped whole; entries are taken front to back
+// by their local headers, as the engine takes them. zlib: one stream for the whole run,
+// reset for each entry, inflating into 256 KiB at a time, the CRC by crc32_z. libdeflate:
+// each entry decompressed whole from the mapping, checked with libdeflate_crc32.
+// Traditionally encrypted entries are decrypted into a buffer first. Exit 0 when every
+// entry is good.
+//   cx_peer zlib|libdeflate [-d DIR] ARCHIVE [PASSWORD]
+// -d DIR extracts every entry into DIR under its last name component (as the engine and
+// the setup do), stamped with the entry's DOS time. In the Windows build (zlib only),
+// "zlib-drain" also drains the thread's message queue as often as the engine must: once
+// per entry and once per 10,240 bytes of entry data read in chunks of 28,672 bytes.
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -16,12 +19,158 @@
 #include <libdeflate.h>
 #endif
 
+#include <string>
 #include <vector>
+
 #ifdef _WIN32
 #include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <time.h>
+#include <unistd.h>
 #endif
 
 namespace {
+
+constexpr size_t OutputChunk = 256u << 10;  // zlib's output, 256 KiB at a time
+constexpr uint32_t EngineChunk = 28672;     // the engine reads entry data in these
+constexpr uint32_t EngineReportBytes = 10240;  // and reports (and drains) after each 10 KiB
+
+int Fail(const char *what, const std::string &name = std::string())
+{
+    fprintf(stderr, "cx_peer: %s%s%s\n", what, name.empty() ? "" : ": ", name.c_str());
+    exit(1);
+}
+
+// ---- the platform: the mapped archive, output files, the queue drain
+
+#ifdef _WIN32
+struct Mapping {
+    const unsigned char *data = nullptr;
+    size_t size = 0;
+};
+
+Mapping MapArchive(const char *path)
+{
+    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        Fail("cannot open the archive", path);
+    Mapping m;
+    m.size = GetFileSize(file, nullptr);
+    HANDLE section = CreateFileMappingA(file, nullptr, PAGE_READONLY, 0, 0, nullptr);
+    if (section == nullptr)
+        Fail("cannot map the archive", path);
+    m.data = static_cast<const unsigned char *>(MapViewOfFile(section, FILE_MAP_READ, 0, 0, 0));
+    if (m.data == nullptr)
+        Fail("cannot map the archive", path);
+    return m;
+}
+
+using OutFile = HANDLE;
+
+OutFile CreateOut(const std::string &path)
+{
+    HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (f == INVALID_HANDLE_VALUE)
+        Fail("cannot create", path);
+    return f;
+}
+
+void WriteOut(OutFile f, const unsigned char *data, size_t count)
+{
+    DWORD written = 0;
+    if (count && (!WriteFile(f, data, DWORD(count), &written, nullptr) || written != count))
+        Fail("cannot write");
+}
+
+void CloseOut(OutFile f, unsigned dosDate, unsigned dosTime)
+{
+    FILETIME local, utc;
+    DosDateTimeToFileTime(WORD(dosDate), WORD(dosTime), &local);
+    LocalFileTimeToFileTime(&local, &utc);
+    SetFileTime(f, nullptr, nullptr, &utc);
+    CloseHandle(f);
+}
+
+void Drain()
+{
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+}
+#else
+struct Mapping {
+    const unsigned char *data = nullptr;
+    size_t size = 0;
+};
+
+Mapping MapArchive(const char *path)
+{
+    int fd = open(path, O_RDONLY);
+    struct stat st;
+    if (fd < 0 || fstat(fd, &st) != 0)
+        Fail("cannot open the archive", path);
+    Mapping m;
+    m.size = size_t(st.st_size);
+    void *p = mmap(nullptr, m.size, PROT_READ, MAP_PRIVATE, fd, 0);
+    if (p == MAP_FAILED)
+        Fail("cannot map the archive", path);
+    madvise(p, m.size, MADV_SEQUENTIAL);
+    close(fd);
+    m.data = static_cast<const unsigned char *>(p);
+    return m;
+}
+
+struct OutFile {
+    int fd;
+    std::string path;
+};
+
+OutFile CreateOut(const std::string &path)
+{
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0)
+        Fail("cannot create", path);
+    return {fd, path};
+}
+
+void WriteOut(const OutFile &f, const unsigned char *data, size_t count)
+{
+    while (count > 0) {
+        ssize_t n = write(f.fd, data, count);
+        if (n <= 0)
+            Fail("cannot write", f.path);
+        data += n;
+        count -= size_t(n);
+    }
+}
+
+void CloseOut(const OutFile &f, unsigned dosDate, unsigned dosTime)
+{
+    struct tm t = {};
+    t.tm_year = int(dosDate >> 9) + 80;
+    t.tm_mon = int((dosDate >> 5) & 15) - 1;
+    t.tm_mday = int(dosDate & 31);
+    t.tm_hour = int(dosTime >> 11);
+    t.tm_min = int((dosTime >> 5) & 63);
+    t.tm_sec = int(dosTime & 31) * 2;
+    t.tm_isdst = -1;
+    struct timespec times[2] = {{mktime(&t), 0}, {mktime(&t), 0}};
+    futimens(f.fd, times);
+    close(f.fd);
+}
+
+void Drain() {}
+#endif
+
+// ---- traditional PKWARE decryption (the application note, 6.1)
 
 uint32_t CrcTable[256];
 uint32_t Keys[3];
@@ -41,19 +190,22 @@ inline uint32_t Step(uint32_t k, unsigned char b)
     return CrcTable[(k ^ b) & 0xff] ^ (k >> 8);
 }
 
-inline void Update(unsigned char plain)
+inline void UpdateKeys(unsigned char plain)
 {
     Keys[0] = Step(Keys[0], plain);
     Keys[1] = (Keys[1] + (Keys[0] & 0xff)) * 134775813u + 1;
     Keys[2] = Step(Keys[2], static_cast<unsigned char>(Keys[1] >> 24));
 }
 
-void Decrypt(unsigned char *data, size_t count)
+void Decrypt(const unsigned char *from, unsigned char *to, size_t count, const char *password)
 {
+    Keys[0] = 0x12345678u, Keys[1] = 0x23456789u, Keys[2] = 0x34567890u;
+    for (const char *p = password; *p; p++)
+        UpdateKeys(static_cast<unsigned char>(*p));
     for (size_t i = 0; i < count; i++) {
         unsigned t = (Keys[2] | 2) & 0xffff;
-        data[i] ^= static_cast<unsigned char>((t * (t ^ 1)) >> 8);
-        Update(data[i]);
+        to[i] = from[i] ^ static_cast<unsigned char>((t * (t ^ 1)) >> 8);
+        UpdateKeys(to[i]);
     }
 }
 
@@ -67,109 +219,137 @@ uint32_t U32(const unsigned char *p)
     return U16(p) | (uint32_t(U16(p + 2)) << 16);
 }
 
-void Drain()
-{
-#ifdef _WIN32
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
+// The engine's reports: one per entry, then one whenever 10 KiB more entry data were
+// read, reading in chunks of 28,672 bytes. Each report is followed by a drain.
+struct Drains {
+    bool on = false;
+    uint64_t read = 0, lastReport = 0;
+    void Entry(uint32_t compressed)
+    {
+        if (!on)
+            return;
+        Drain();
+        lastReport = read;
+        for (uint32_t done = 0; done < compressed; done += EngineChunk) {
+            read += compressed - done < EngineChunk ? compressed - done : EngineChunk;
+            if (read >= lastReport + EngineReportBytes) {
+                Drain();
+                lastReport = read;
+            }
+        }
     }
-#endif
-}
-
-int Fail(const char *what)
-{
-    fprintf(stderr, "cx_peer: %s\n", what);
-    return 1;
-}
+};
 
 }  // namespace
 
 int main(int argc, char **argv)
 {
     if (argc < 3)
-        return Fail("usage: cx_peer zlib|libdeflate ARCHIVE [PASSWORD]");
-    bool drain = strcmp(argv[1], "zlib-drain") == 0;
-    bool useZlib = drain || strcmp(argv[1], "zlib") == 0;
+        Fail("usage: cx_peer zlib|libdeflate [-d DIR] ARCHIVE [PASSWORD]");
+    Drains drains;
+    drains.on = strcmp(argv[1], "zlib-drain") == 0;
+    bool useZlib = drains.on || strcmp(argv[1], "zlib") == 0;
 #ifdef CX_PEER_ZLIB_ONLY
     if (!useZlib)
-        return Fail("built with zlib only");
+        Fail("built with zlib only");
 #else
     libdeflate_decompressor *decompressor = libdeflate_alloc_decompressor();
 #endif
-    const char *password = argc > 3 ? argv[3] : nullptr;
+    int next = 2;
+    std::string folder;
+    bool extract = false;
+    if (strcmp(argv[next], "-d") == 0 && argc > next + 2) {
+        folder = argv[next + 1];
+        extract = true;
+        next += 2;
+    }
+    Mapping archive = MapArchive(argv[next]);
+    const char *password = argc > next + 1 ? argv[next + 1] : nullptr;
     MakeCrcTable();
-    FILE *f = fopen(argv[2], "rb");
-    if (!f)
-        return Fail("cannot open the archive");
-    std::vector<unsigned char> packed, whole, chunk(28672);
-    unsigned char header[30];
-    size_t entries = 0;
-    while (fread(header, 1, 4, f) == 4 && U32(header) == 0x04034b50) {
-        if (fread(header + 4, 1, 26, f) != 26)
-            return Fail("short header");
-        unsigned flags = U16(header + 6), method = U16(header + 8);
-        uint32_t crc = U32(header + 14), compressed = U32(header + 18), size = U32(header + 22);
-        if (fseek(f, long(U16(header + 26) + U16(header + 28)), SEEK_CUR) != 0)
-            return Fail("short name");
-        packed.resize(compressed);
-        if (compressed && fread(packed.data(), 1, compressed, f) != compressed)
-            return Fail("short data");
-        for (uint32_t done = 0; drain && done < compressed; done += 28672)
-            Drain();
-        unsigned char *data = packed.data();
+
+    z_stream z{};
+    if (inflateInit2(&z, -15) != Z_OK)
+        Fail("zlib: no stream");
+    std::vector<unsigned char> out(OutputChunk), decrypted;
+    size_t entries = 0, at = 0;
+    const unsigned char *end = archive.data + archive.size;
+    while (archive.size - at >= 30 && U32(archive.data + at) == 0x04034b50) {
+        const unsigned char *h = archive.data + at;
+        unsigned flags = U16(h + 6), method = U16(h + 8);
+        unsigned dosTime = U16(h + 10), dosDate = U16(h + 12);
+        uint32_t crc = U32(h + 14), compressed = U32(h + 18), size = U32(h + 22);
+        size_t nameLength = U16(h + 26), skip = 30 + nameLength + U16(h + 28);
+        if (size_t(end - h) < skip || size_t(end - h) - skip < compressed)
+            Fail("short entry");
+        std::string name(reinterpret_cast<const char *>(h + 30), nameLength);
+        const unsigned char *data = h + skip;
         size_t count = compressed;
+        at += skip + compressed;
+        drains.Entry(compressed);
+
         if (flags & 1) {
             if (!password || count < 12)
-                return Fail("encrypted entry without password");
-            Keys[0] = 0x12345678u, Keys[1] = 0x23456789u, Keys[2] = 0x34567890u;
-            for (const char *p = password; *p; p++)
-                Update(static_cast<unsigned char>(*p));
-            Decrypt(data, count);
-            data += 12;
+                Fail("encrypted entry without password", name);
+            decrypted.resize(count);
+            Decrypt(data, decrypted.data(), count, password);
+            data = decrypted.data() + 12;
             count -= 12;
         }
+        OutFile file{};
+        if (extract) {
+            size_t slash = name.find_last_of("/\\");
+            file = CreateOut(folder + "/" + (slash == std::string::npos ? name : name.substr(slash + 1)));
+        }
+
         uint32_t actual;
         if (method == 0) {
 #ifndef CX_PEER_ZLIB_ONLY
-            actual = useZlib ? uint32_t(crc32(0, data, uInt(count)))
-                             : libdeflate_crc32(0, data, count);
+            actual = useZlib ? uint32_t(crc32_z(0, data, count)) : libdeflate_crc32(0, data, count);
 #else
-            actual = uint32_t(crc32(0, data, uInt(count)));
+            actual = uint32_t(crc32_z(0, data, count));
 #endif
+            if (extract)
+                WriteOut(file, data, count);
+        } else if (method != 8) {
+            Fail("unknown method", name);
         } else if (useZlib) {
-            z_stream z{};
-            inflateInit2(&z, -15);
-            z.next_in = data;
+            inflateReset(&z);
+            z.next_in = const_cast<unsigned char *>(data);
             z.avail_in = uInt(count);
-            uLong c = crc32(0, Z_NULL, 0);
+            uLong c = crc32_z(0, Z_NULL, 0);
             int rc;
             do {
-                z.next_out = chunk.data();
-                z.avail_out = uInt(chunk.size());
+                z.next_out = out.data();
+                z.avail_out = uInt(out.size());
                 rc = inflate(&z, Z_NO_FLUSH);
-                c = crc32(c, chunk.data(), uInt(chunk.size() - z.avail_out));
+                size_t made = out.size() - z.avail_out;
+                c = crc32_z(c, out.data(), made);
+                if (extract)
+                    WriteOut(file, out.data(), made);
             } while (rc == Z_OK);
-            inflateEnd(&z);
             if (rc != Z_STREAM_END)
-                return Fail("zlib: bad data");
+                Fail("zlib: bad data", name);
             actual = uint32_t(c);
         } else {
 #ifndef CX_PEER_ZLIB_ONLY
-            whole.resize(size);
-            size_t out = 0;
-            if (libdeflate_deflate_decompress(decompressor, data, count, whole.data(), size, &out) !=
+            if (out.size() < size)
+                out.resize(size);
+            size_t made = 0;
+            if (libdeflate_deflate_decompress(decompressor, data, count, out.data(), size, &made) !=
                 LIBDEFLATE_SUCCESS)
-                return Fail("libdeflate: bad data");
-            actual = libdeflate_crc32(0, whole.data(), out);
+                Fail("libdeflate: bad data", name);
+            actual = libdeflate_crc32(0, out.data(), made);
+            if (extract)
+                WriteOut(file, out.data(), made);
 #endif
         }
+        if (extract)
+            CloseOut(file, dosDate, dosTime);
         if (actual != crc)
-            return Fail("bad CRC");
+            Fail("bad CRC", name);
         entries++;
     }
-    fclose(f);
+    inflateEnd(&z);
     printf("%zu entries good\n", entries);
     return 0;
 }

@@ -18,19 +18,55 @@ void RegisterMeterClass(HINSTANCE instance)
 
 namespace {
 
-// Stores one of the two values and repaints before returning, so that a sender sees the
-// new state on the screen when its send comes back.
-void StoreAndRepaint(HWND meter, int offset, WPARAM value)
-{
-    SetWindowLongA(meter, offset, static_cast<LONG>(value));
-    InvalidateRect(meter, nullptr, FALSE);
-    UpdateWindow(meter);
-}
-
 // The stored 32 bits are read back as their low 16 bits, zero-extended.
 LRESULT ReadBack(HWND meter, int offset)
 {
     return LOWORD(GetWindowLongA(meter, offset));
+}
+
+// What the meter draws for its range and position: the percentage and the width of the
+// filled part, in a client area `width` pixels wide.
+struct MeterLook {
+    int percent;
+    int filled;
+};
+
+MeterLook Look(HWND meter, int width)
+{
+    int range = static_cast<int>(SendMessageA(meter, MTR_GETRANGE, 0, 0));
+    int position = static_cast<int>(SendMessageA(meter, MTR_GETPOS, 0, 0));
+    if (range == 0) {
+        range = 1;
+        position = 0;
+    }
+    // Both are at most 65,535: position * 100, and position * width for any width a
+    // window can have (at most 32,767), stay inside signed 32 bits.
+    return {position * 100 / range, position * width / range};
+}
+
+// Stores one of the two values. What the meter shows is repainted before returning, so
+// that a sender sees the new state on the screen when its send comes back; but only what
+// changed: the engine moves the position thousands of times in steps far below one pixel
+// or one percent, and each repaint costs server round trips under Wine.
+void Store(HWND meter, int offset, WPARAM value)
+{
+    RECT client;
+    GetClientRect(meter, &client);
+    MeterLook before = Look(meter, client.right);
+    if (GetWindowLongA(meter, offset) != static_cast<LONG>(value))
+        SetWindowLongA(meter, offset, static_cast<LONG>(value));
+    MeterLook after = Look(meter, client.right);
+    if (after.percent != before.percent) {
+        InvalidateRect(meter, nullptr, FALSE);  // the text in the middle
+    } else if (after.filled != before.filled) {
+        // Only the pixels between the two edges change colour, the text's among them.
+        RECT strip = {before.filled < after.filled ? before.filled : after.filled, 0,
+                      before.filled < after.filled ? after.filled : before.filled, client.bottom};
+        InvalidateRect(meter, &strip, FALSE);
+    } else {
+        return;
+    }
+    UpdateWindow(meter);
 }
 
 void OnPaint(HWND meter)
@@ -45,16 +81,12 @@ void OnPaint(HWND meter)
 
 void PaintMeter(HWND meter, HDC dc)
 {
-    int range = static_cast<int>(SendMessageA(meter, MTR_GETRANGE, 0, 0));
-    int position = static_cast<int>(SendMessageA(meter, MTR_GETPOS, 0, 0));
-    if (range == 0) {
-        range = 1;
-        position = 0;
-    }
-    // Both are at most 65,535: position * 100, and position * width for any width a
-    // window can have (at most 32,767), stay inside signed 32 bits.
+    RECT client;
+    GetClientRect(meter, &client);
+    int width = client.right, height = client.bottom;
+    MeterLook look = Look(meter, width);
     char percent[16];
-    FormatText(percent, sizeof percent, "%d%%", position * 100 / range);
+    FormatText(percent, sizeof percent, "%d%%", look.percent);
     int length = lstrlenA(percent);
 
     COLORREF text = GetSysColor(COLOR_HIGHLIGHTTEXT);
@@ -62,11 +94,7 @@ void PaintMeter(HWND meter, HDC dc)
     SetTextAlign(dc, TA_CENTER);  // the reference point is the text's top centre
     SetTextColor(dc, text);
     SetBkColor(dc, background);
-
-    RECT client;
-    GetClientRect(meter, &client);
-    int width = client.right, height = client.bottom;
-    RECT filled = {0, 0, position * width / range, height};
+    RECT filled = {0, 0, look.filled, height};
 
     // No font is selected: the device context's default font measures and draws.
     SIZE extent = {0, 0};
@@ -90,12 +118,12 @@ LRESULT CALLBACK MeterWndProc(HWND meter, UINT message, WPARAM wParam, LPARAM lP
         SendMessageA(meter, MTR_SETPOS, 50, 0);
         return 0;
     case MTR_SETRANGE:
-        StoreAndRepaint(meter, MeterRangeOffset, wParam);
+        Store(meter, MeterRangeOffset, wParam);
         return 0;
     case MTR_GETRANGE:
         return ReadBack(meter, MeterRangeOffset);
     case MTR_SETPOS:
-        StoreAndRepaint(meter, MeterPositionOffset, wParam);
+        Store(meter, MeterPositionOffset, wParam);
         return 0;
     case MTR_GETPOS:
         return ReadBack(meter, MeterPositionOffset);

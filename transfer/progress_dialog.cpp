@@ -2,6 +2,8 @@
 // meter for the engine, and sets CancelFlag once the user confirmed Cancel.
 #include "transfer/progress.h"
 
+#include <string.h>
+
 #include "transfer/manifest.h"
 #include "setup/base/messages.h"
 #include "setup/base/values.h"
@@ -36,6 +38,19 @@ void OnCancel(HWND dialog)
     CancelFlag = 1;
 }
 
+// The static repaints at every new text; the engine sends the name of each entry,
+// and a name that stands there already, byte for byte, is not set again. A shown text
+// too long for the buffer is never taken for the same.
+void OnSetName(HWND dialog, const char *name)
+{
+    char shown[512];
+    HWND control = GetDlgItem(dialog, IDC_PROGRESS_NAME);
+    int length = GetWindowTextA(control, shown, sizeof shown);
+    if (length < static_cast<int>(sizeof shown) - 1 && strcmp(shown, name) == 0)
+        return;
+    SetWindowTextA(control, name);
+}
+
 // The engine's progress plus what the copy has done, in units of 10,240 bytes.
 void OnProgress(HWND dialog, WPARAM steps)
 {
@@ -45,10 +60,12 @@ void OnProgress(HWND dialog, WPARAM steps)
 }
 
 // A dialog procedure's return value is only "handled or not"; the reply to a private
-// message is what DWLP_MSGRESULT holds.
+// message is what DWLP_MSGRESULT holds. It is written only when it differs: under Wine
+// each write is a server round trip, and the engine reports thousands of times.
 INT_PTR Reply(HWND dialog, LRESULT result)
 {
-    SetWindowLongPtrA(dialog, DWLP_MSGRESULT, result);
+    if (GetWindowLongPtrA(dialog, DWLP_MSGRESULT) != result)
+        SetWindowLongPtrA(dialog, DWLP_MSGRESULT, result);
     return TRUE;
 }
 
@@ -68,7 +85,7 @@ INT_PTR CALLBACK ProgressDialogProc(HWND dialog, UINT message, WPARAM wParam, LP
             OnCancel(dialog);
         return TRUE;
     case PDM_SETNAME:
-        SetDlgItemTextA(dialog, IDC_PROGRESS_NAME, reinterpret_cast<const char *>(lParam));
+        OnSetName(dialog, reinterpret_cast<const char *>(lParam));
         return Reply(dialog, TRUE);
     case PDM_PROGRESS:
         OnProgress(dialog, wParam);

@@ -221,6 +221,82 @@ TEST_F(Meter, WindowPaintsWhatItsPaintingDraws)
     ExpectPainted(canvas.Read(), "33%", kWidth / 3);
 }
 
+// The WM_PAINTs a window's procedure receives while this lives.
+class PaintCounter {
+public:
+    explicit PaintCounter(HWND window) : window_(window)
+    {
+        SetPropA(window, "cx.counter", this);
+        old_ = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(Count)));
+    }
+    ~PaintCounter()
+    {
+        SetWindowLongPtrA(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(old_));
+        RemovePropA(window_, "cx.counter");
+    }
+    int paints = 0;
+
+private:
+    static LRESULT CALLBACK Count(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        PaintCounter *self = static_cast<PaintCounter *>(GetPropA(window, "cx.counter"));
+        if (message == WM_PAINT)
+            self->paints++;
+        return CallWindowProcA(self->old_, window, message, wParam, lParam);
+    }
+    HWND window_;
+    WNDPROC old_;
+};
+
+Image Screen(HWND window)
+{
+    Canvas canvas(kWidth, kHeight);
+    HDC dc = GetDC(window);
+    BitBlt(canvas.dc(), 0, 0, kWidth, kHeight, dc, 0, 0, SRCCOPY);
+    ReleaseDC(window, dc);
+    return canvas.Read();
+}
+
+TEST_F(Meter, RepaintsOnlyWhenWhatItShowsChanges)
+{
+    // The engine moves the position in steps far below a pixel or a percent: a step
+    // that changes neither the filled width nor the text paints nothing.
+    meter_ = CreateWindowExA(WS_EX_TOPMOST, MeterClassName, "", WS_POPUP | WS_VISIBLE, 40, 40,
+                             kWidth, kHeight, nullptr, nullptr, SetupInstance, nullptr);
+    ASSERT_NE(nullptr, meter_);
+    SendMessageA(meter_, MTR_SETRANGE, 1000, 0);
+    SendMessageA(meter_, MTR_SETPOS, 100, 0);  // 10%, filled 100 * 157 / 1000 = 15 pixels
+    UpdateWindow(meter_);
+    PaintCounter counter(meter_);
+
+    struct Step {
+        UINT message;
+        WPARAM value;
+        int paints;
+        const char *text;
+        int filled;
+    } const steps[] = {
+        {MTR_SETPOS, 100, 0, "10%", 15},          // the same position
+        {MTR_SETPOS, 101, 0, "10%", 15},          // 15.857 pixels: the same
+        {MTR_SETPOS, 102, 1, "10%", 16},          // the edge moves, the text stays
+        {MTR_SETPOS, 105, 0, "10%", 16},
+        {MTR_SETPOS, 110, 1, "11%", 17},          // the text changes
+        {MTR_SETPOS, 65536 + 110, 0, "11%", 17},  // read back as 110
+        {MTR_SETRANGE, 1000, 0, "11%", 17},
+        {MTR_SETRANGE, 1001, 1, "10%", 17},       // 10.99%: the text changes
+        {MTR_SETPOS, 20, 1, "1%", 3},             // backwards
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.value);
+        int before = counter.paints;
+        SendMessageA(meter_, step.message, step.value, 0);
+        EXPECT_EQ(step.paints, counter.paints - before);
+        // Whatever was painted or left alone, the window shows the meter as it is.
+        ExpectPainted(Screen(meter_), step.text, step.filled);
+    }
+}
+
 TEST_F(Meter, KeepsThirtyTwoBitsAndAnswersTheirLowHalf)
 {
     ASSERT_NE(nullptr, NewMeter());

@@ -161,6 +161,46 @@ TEST_F(ProgressDialogTest, SetNameShowsTheEntry)
     EXPECT_STREQ("CXDATA.BIN", name);
 }
 
+// Counts the WM_SETTEXTs the name's static receives: each new text repaints it.
+int NameTexts;
+WNDPROC NameProc;
+
+LRESULT CALLBACK CountNameTexts(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_SETTEXT)
+        NameTexts++;
+    return CallWindowProcA(NameProc, window, message, wParam, lParam);
+}
+
+TEST_F(ProgressDialogTest, SetNameSetsOnlyANewText)
+{
+    HWND name = GetDlgItem(dialog_, IDC_PROGRESS_NAME);
+    NameTexts = 0;
+    NameProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(name, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(CountNameTexts)));
+    std::string longName(600, 'X');  // longer than any name the engine sends
+    struct Case {
+        const char *name;
+        int texts;
+    } const cases[] = {
+        {"CXDATA.BIN", 1}, {"CXDATA.BIN", 0}, {"CXTIPS.TXT", 1},
+        {"cxtips.txt", 1},  // another text, though the same file
+        {"\xad" "cxtips.txt", 1},  // a soft hyphen in front, which a linguistic compare ignores
+        {"", 1},           {"", 0},
+        {longName.c_str(), 1}, {longName.c_str(), 1},  // too long to compare: set again
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        int before = NameTexts;
+        EXPECT_EQ(TRUE, SendMessageA(dialog_, PDM_SETNAME, 0, reinterpret_cast<LPARAM>(c.name)));
+        EXPECT_EQ(c.texts, NameTexts - before);
+        EXPECT_EQ(std::string(c.name), driver::ControlText(dialog_, IDC_PROGRESS_NAME));
+        // The replies of the two messages in turn stay each its own.
+        EXPECT_EQ(0, SendMessageA(dialog_, PDM_PROGRESS, 1, 0));
+    }
+    SetWindowLongPtrA(name, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(NameProc));
+}
+
 TEST_F(ProgressDialogTest, ProgressAddsTheCopiedBytesAndRepliesCancelFlag)
 {
     struct Case {

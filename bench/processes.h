@@ -1,0 +1,36 @@
+// Whole processes timed for the benchmark: a contender is a command line run to its end,
+// interleaved round by round with the others of its table; the median of its rounds
+// counts. Owns the timing, the medians and the printing of a table.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct Sample {
+    double seconds;
+    long peakKiB;  // the process's peak resident memory
+};
+
+struct Contender {
+    std::string label;
+    std::vector<std::string> argv;
+    std::string freshFolder;  // emptied (not timed) before each run; empty: none
+    std::vector<Sample> samples;
+    double Median() const;
+    long Peak() const;
+};
+
+// Runs `argv` to its end, its standard output kept in `output` (null: discarded), and
+// its standard error passed through. `status` is wait()'s.
+Sample RunProcess(const std::vector<std::string> &argv, int *status, std::string *output = nullptr);
+
+// Empties `folder` (creating it if need be).
+void MakeEmptyFolder(const std::string &folder);
+
+// `rounds` rounds over all contenders, in the same order each round, so that a change in
+// the machine's load falls on all of them. False (with a line on stderr) when a run fails.
+bool Measure(std::vector<Contender> &all, int rounds);
+
+// The table: median time, MB/s of entry data, peak memory, and the first contender's
+// time over each one's.
+void Print(const std::string &title, double megabytes, const std::vector<Contender> &all);
