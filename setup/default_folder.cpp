@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include "folder/paths.h"
+#include "folder/paths/paths.h"
 #include "setup/base/text.h"
 #include "setup/base/values.h"
 
@@ -32,19 +32,6 @@ bool QueryText(HKEY key, const char *name, char *text, DWORD size)
         if (length == size)
             return false;
         text[length] = '\0';
-    }
-    return true;
-}
-
-bool StartsWithCorvex(const char *name)
-{
-    static const char word[] = "corvex";
-    for (int i = 0; word[i] != '\0'; i++) {
-        char c = name[i];
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-        if (c != word[i])
-            return false;  // also when the name is shorter
     }
     return true;
 }

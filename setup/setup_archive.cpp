@@ -1,13 +1,13 @@
 // The setup's one use of the engine: setup.cx from the setup folder into the install
 // folder, every entry, last path components only, the engine's current password, and
 // a damaged entry ending the run (a damaged program file is never installed).
-#include "unzip/unzip.h"
+#include "setup/setup.h"
 
 #include <string.h>
 
-#include "folder/install_folder.h"
-#include "setup/base/values.h"
+#include "folder/paths/install_folder.h"
 #include "setup/base/text.h"
+#include "unzip/unzip.h"
 
 bool ExtractSetupArchive(void *owner)
 {

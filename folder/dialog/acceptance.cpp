@@ -2,13 +2,14 @@
 // and InstallPrefix, the medium is checked, the folder is created and entered, then the
 // shell extension is handed over and the stub library written. Until the folder is
 // entered a refusal leaves the dialog open; from then on every way ends it.
-#include "folder/folder_dialog.h"
+#include "folder/dialog/acceptance.h"
 
 #include <direct.h>
 
-#include "folder/handover.h"
-#include "folder/install_folder.h"
-#include "folder/paths.h"
+#include "folder/dialog/folder_dialog.h"
+#include "folder/dialog/handover.h"
+#include "folder/paths/install_folder.h"
+#include "folder/paths/paths.h"
 #include "setup/base/messages.h"
 #include "setup/base/text.h"
 #include "setup/base/textids.h"

@@ -1,10 +1,9 @@
 // The procedure of dialog 100 and its folder browser. Owns Shell32Module and the three
 // shell entries, taken by name when the dialog opens and kept until the process ends.
-#include "folder/folder_dialog.h"
+#include "folder/dialog/folder_dialog.h"
 
-#include <string.h>
-
-#include "folder/paths.h"
+#include "folder/dialog/acceptance.h"
+#include "folder/paths/paths.h"
 #include "setup/base/center.h"
 #include "setup/base/messages.h"
 #include "setup/base/text.h"
@@ -135,7 +134,7 @@ BOOL OnCommand(HWND dialog, int id)
 void FolderFromBrowser(char *path, int size)
 {
     char *separator = FindLastSeparator(path);
-    if (separator != nullptr && _strnicmp(separator + 1, "corvex", 6) == 0)
+    if (separator != nullptr && StartsWithCorvex(separator + 1))
         return;
     int length = lstrlenA(path);
     // The field takes 259 characters; "\Corvex" needs up to 7 more.

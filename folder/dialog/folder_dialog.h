@@ -6,12 +6,7 @@
 #include <windows.h>
 #include <shlobj.h>
 
-// Dialog 100 and its controls.
-constexpr int IDD_INSTALL_FOLDER = 100;
-constexpr int IDC_FOLDER_FIELD = 101;
-constexpr int IDC_FOLDER_STATUS = 106;  // also the shell-extension wait notice
-constexpr int IDC_FOLDER_HINT = 107;    // also the wait's row of asterisks
-constexpr int IDC_FOLDER_BROWSE = 108;
+#include "folder/dialog/install_folder_ids.h"
 
 // End codes of dialog 100.
 constexpr INT_PTR FOLDER_ACCEPTED = 1;
@@ -40,17 +35,3 @@ int CALLBACK BrowseCallback(HWND window, UINT message, LPARAM parameter, LPARAM 
 // the last component begins with "corvex" (any case). A path with no room for the
 // addition within the field's 259 characters is shown as chosen.
 void FolderFromBrowser(char *path, int size);
-
-// OK: validates and prepares the folder in the field. Either shows a message and leaves
-// the dialog open, or ends it with FOLDER_ACCEPTED, FOLDER_FAILED or FOLDER_QUIET_END.
-// Returns 0.
-int AcceptInstallFolder(HWND dialog);
-
-// The program files of an existing installation that must not be in use; ends with null.
-extern const char *const ProgramFileList[];
-
-// True when prefix + "corvex.hlp" exists and cannot be had exclusively within 250 ms.
-bool IsHelpFileLocked(const char *folderPrefix);
-// Index in ProgramFileList of the first file in the install folder that exists and is in
-// use, or -1.
-int FindLockedProgramFile();

@@ -1,7 +1,9 @@
-// The shell-extension handover: the stub library carried as a resource, its version
-// against an installed stub, the wait for the Explorer to release the extension's files
-// (or, with the user's consent, switching the extension off), and the removal of the
-// extension's registrations. Owns StubImage and StubUpToDate.
+// The shell-extension handover, one job a file: the stub library carried as a resource
+// (stub_resource.cpp, owns StubImage), its version against an installed stub
+// (stub_version.cpp, owns StubUpToDate), the wait for the Explorer to release the
+// extension's files (handover.cpp), switching the extension off with the user's consent
+// (switch_off.cpp), writing the stub (stub_write.cpp) and the removal of the extension's
+// registrations (registrations.cpp).
 #pragma once
 
 #include <windows.h>
@@ -27,14 +29,14 @@ int FindFixedFileInfo(const BYTE *bytes, DWORD size, unsigned bound, VS_FIXEDFIL
 // version of the embedded one.
 void CheckStubVersion(char *stubPath);
 
-// 1 as soon as both paths can be had exclusively (an empty path always can), 0 after
-// `milliseconds`; keeps the thread's queue moving meanwhile.
-int WaitForFilesUnlocked(DWORD milliseconds, const char *first, const char *second);
-
 // Waits for the stub and the real extension in the install folder to be released,
 // showing the wait in the dialog's statics 106 and 107; if they stay busy, asks to switch
 // the extension off. HANDOVER_GO_ON, or the dialog's end code 0 (switched off) or 1006.
 INT_PTR HandOverShellExtension(HWND dialog);
+
+// Yes to text 1039 (switch_off.cpp): removes the registrations, sets the value that
+// keeps the extension off (ShellExtensionSwitchKey) and shows text 1046.
+void SwitchExtensionOff(HWND dialog);
 
 // Writes StubImage to the install folder as CXSHLSTB.DLL with SetupFileTime. 1, or 0.
 int WriteStubLibrary();
@@ -46,7 +48,3 @@ LONG DeleteRegistryTree(HKEY root, const char *subkey);
 // Deletes the sixteen keys of the product's shell extensions under HKEY_CLASSES_ROOT.
 // Always 1.
 int RemoveShellExtensionRegistrations();
-
-// The value that keeps the shell extension switched off.
-constexpr const char ShellExtensionSwitchKey[] = "Software\\Orlend Works\\Corvex\\fm";
-constexpr const char ShellExtensionSwitchValue[] = "shlExt";

@@ -1,7 +1,7 @@
 // File probes: whether a file can be had exclusively, and the file version of a library.
 // The version functions are taken from the system folder's version.dll by full path when
 // first needed, never by bare name (a copy planted beside SETUP.EXE would win the search).
-#include "folder/paths.h"
+#include "folder/paths/paths.h"
 
 #include "setup/base/text.h"
 

@@ -1,6 +1,9 @@
-// Waiting for a file that another process holds: polls an exclusive open without
-// pausing, keeping the thread's message queue moving.
-#include "folder/paths.h"
+// Waiting for files that other processes hold: polls an exclusive open without pausing,
+// keeping the thread's message queue moving. The help file's wait, the File Manager
+// add-on's and the shell-extension handover's all come here.
+#include "folder/paths/paths.h"
+
+#include "setup/base/queue.h"
 
 bool WithinTimeout(DWORD start, DWORD now, DWORD timeout)
 {
@@ -9,18 +12,19 @@ bool WithinTimeout(DWORD start, DWORD now, DWORD timeout)
     return now - start < timeout;
 }
 
-bool WaitForExclusiveOpen(const char *path, DWORD timeout)
+int WaitForFilesUnlocked(DWORD milliseconds, const char *first, const char *second)
 {
     DWORD start = GetTickCount();
-    while (WithinTimeout(start, GetTickCount(), timeout)) {
-        MSG message;
-        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
-            DispatchMessageA(&message);
-        HFILE file = _lopen(path, OF_READWRITE | OF_SHARE_EXCLUSIVE);
-        if (file != HFILE_ERROR) {
-            _lclose(file);
-            return true;
-        }
+    while (WithinTimeout(start, GetTickCount(), milliseconds)) {
+        DispatchWaitingMessages();
+        if (CanOpenExclusive(first) && CanOpenExclusive(second))
+            return 1;
     }
-    return false;
+    return 0;
+}
+
+bool WaitForExclusiveOpen(const char *path, DWORD timeout)
+{
+    // An empty path names no file that could ever be opened.
+    return path != nullptr && path[0] != '\0' && WaitForFilesUnlocked(timeout, path, nullptr) != 0;
 }

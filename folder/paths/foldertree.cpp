@@ -2,7 +2,7 @@
 // while a parent is made and the separator is put back (as a backslash) afterwards; the
 // cut never goes below the floor, so a drive ("X:") or a UNC server and share is never
 // taken for a folder to create.
-#include "folder/paths.h"
+#include "folder/paths/paths.h"
 
 int CreateFolderChain(char *path, char *floor)
 {

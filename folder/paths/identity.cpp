@@ -1,7 +1,7 @@
 // Whether two paths name the same folder or file on disk. Spellings cannot tell: a
 // folder typed with '/', another letter case, a trailing "." or a short name is still
 // the same folder, so the system's identity of the two is compared instead.
-#include "folder/paths.h"
+#include "folder/paths/paths.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The long-name form of a path: each existing component as the file system names it,
 // found with find-first on the prefix the caller wrote. Owns no state.
-#include "folder/paths.h"
+#include "folder/paths/paths.h"
 
 #include "setup/base/text.h"
 
@@ -36,11 +36,7 @@ bool IsDotComponent(const char *component, const char *end)
 // The long name of the entry `pattern` names, or false when there is none.
 bool FindName(const char *pattern, WIN32_FIND_DATAA *found)
 {
-    HANDLE search = FindFirstFileA(pattern, found);
-    if (search == INVALID_HANDLE_VALUE)
-        return false;
-    FindClose(search);
-    return true;
+    return FindFile(pattern, found) == 0;
 }
 
 }  // namespace

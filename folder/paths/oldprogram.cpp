@@ -1,6 +1,6 @@
 // The old 16-bit main program: whether "corvex.exe" lies in a folder. Asked for the
 // proposed folder and for the folder the user accepts.
-#include "folder/paths.h"
+#include "folder/paths/paths.h"
 
 #include "setup/base/text.h"
 
@@ -22,9 +22,5 @@ bool Has16BitProgram(const char *folder)
     if (!AppendText(path, sizeof path, "corvex.exe"))
         return false;
     WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA(path, &found);
-    if (search == INVALID_HANDLE_VALUE)
-        return false;
-    FindClose(search);
-    return true;
+    return FindFile(path, &found) == 0;
 }

@@ -42,6 +42,10 @@ int CreateFolderTree(char *path);
 // `floor`. 0 when created, -1 when not.
 int CreateFolderChain(char *path, char *floor);
 
+// The find-first existence test: 0 if `path` names an existing file or folder (its entry
+// is then in `record`), else 1.
+int FindFile(const char *path, WIN32_FIND_DATAA *record);
+
 // True when `path` is null or empty, or names a file that opens for reading and writing
 // with exclusive sharing right now. A missing file gives false.
 bool CanOpenExclusive(const char *path);
@@ -50,9 +54,11 @@ bool CanOpenExclusive(const char *path);
 // failure). The version functions come from the system folder's version.dll. 1 or 0.
 int GetFileVersionNumbers(const char *path, DWORD *mostSignificant, DWORD *leastSignificant);
 
-// Polls, without pausing and keeping the thread's queue moving, until `path` opens for
-// reading and writing with exclusive sharing (true) or `timeout` milliseconds have passed
-// (false). The tick count may wrap around during the wait.
+// Polls, without pausing and keeping the thread's queue moving, until both paths open
+// for reading and writing with exclusive sharing (1; an empty or null path always does)
+// or `milliseconds` have passed (0). The tick count may wrap around during the wait.
+int WaitForFilesUnlocked(DWORD milliseconds, const char *first, const char *second);
+// The same wait for the one file `path`; false at once for an empty path.
 bool WaitForExclusiveOpen(const char *path, DWORD timeout);
 // True while fewer than `timeout` milliseconds lie between tick counts `start` and `now`,
 // across a wrap of the 32-bit tick count too.

@@ -1,6 +1,6 @@
 // Character-wise scans over ANSI paths. A byte that the C library marks as a lead byte is
 // never a match, in addition to the stepping by whole characters.
-#include "folder/paths.h"
+#include "folder/paths/paths.h"
 
 #include <ctype.h>
 #include <windows.h>

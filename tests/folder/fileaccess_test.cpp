@@ -5,7 +5,7 @@
 #include <string>
 
 #include "tests/support/driver.h"
-#include "folder/paths.h"
+#include "folder/paths/paths.h"
 #include "tests/support/scenario.h"
 
 namespace {

@@ -6,9 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "folder/folder_dialog.h"
-#include "folder/handover.h"
-#include "folder/install_folder.h"
+#include "folder/dialog/folder_dialog.h"
+#include "folder/dialog/handover.h"
+#include "folder/paths/paths.h"
+#include "folder/paths/install_folder.h"
 #include "setup/base/values.h"
 #include "tests/support/boxes.h"
 #include "tests/support/driver.h"

@@ -8,7 +8,7 @@
 #include "setup/default_folder.h"
 #include "tests/support/scenario.h"
 #include "tests/support/scratch_registry.h"
-#include "folder/paths.h"
+#include "folder/paths/paths.h"
 #include "setup/base/values.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "tests/support/scenario.h"
 #include "tests/support/scratch_registry.h"
 #include "setup/base/center.h"
-#include "folder/paths.h"
+#include "folder/paths/paths.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 // SETUP.EXE, so that SetupDir and SetupFileTime come from its own file.
 #include <direct.h>
 
-#include "folder/install_folder.h"
+#include "folder/paths/install_folder.h"
 #include "transfer/manifest.h"
 #include "setup/base/messages.h"
-#include "folder/paths.h"
+#include "folder/paths/paths.h"
 #include "transfer/progress.h"
 #include "setup/setup.h"
 #include "setup/base/text.h"
