@@ -215,26 +215,68 @@ void WaitForBrowserReady(HWND browser)
     }
 }
 
+// The text of the item selected in the browser's tree (of another process), or "" when
+// none is: the item and its text buffer are read through that process's memory, where the
+// tree's own message expects them.
+std::string SelectedItemText(HANDLE process, HWND tree)
+{
+    LRESULT item = SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0);
+    if (item == 0)
+        return "";
+    const SIZE_T textSize = MAX_PATH;
+    char *remote = static_cast<char *>(
+        VirtualAllocEx(process, nullptr, sizeof(TVITEMA) + textSize, MEM_COMMIT, PAGE_READWRITE));
+    if (remote == nullptr)
+        return "";
+    TVITEMA query = {};
+    query.mask = TVIF_TEXT;
+    query.hItem = reinterpret_cast<HTREEITEM>(item);
+    query.pszText = remote + sizeof(TVITEMA);
+    query.cchTextMax = textSize;
+    char text[MAX_PATH] = "";
+    if (WriteProcessMemory(process, remote, &query, sizeof query, nullptr) &&
+        SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(remote)))
+        ReadProcessMemory(process, remote + sizeof(TVITEMA), text, sizeof text - 1, nullptr);
+    VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    return text;
+}
+
+// Whether the tree's selected item shows `path`: its last component, or for a drive's
+// root an item naming the drive ("Lokaler Datentr\xe4ger (C:)").
+bool ShowsPath(const std::string &itemText, const std::string &path)
+{
+    if (path.size() == 3 && path[1] == ':')
+        return itemText.find(path.substr(0, 2)) != std::string::npos;
+    std::string last = path.substr(path.find_last_of('\\') + 1);
+    return lstrcmpiA(itemText.c_str(), last.c_str()) == 0;
+}
+
 // Selects `path` in the browser of another process: the path is written into that
-// process, as the browser's own message expects a pointer there.
+// process, as the browser's own message expects a pointer there. In a fresh prefix the
+// shell's folders are not yet known to a first browser, which then ignores the selection:
+// it is sent again until the tree's selected item is the folder asked for.
 void SelectInBrowser(const driver::Program &program, HWND browser, const std::string &path)
 {
     WaitForBrowserReady(browser);
-    HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE, FALSE, program.id);
+    HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE,
+                                 FALSE, program.id);
     ASSERT_NE(nullptr, process);
     void *remote = VirtualAllocEx(process, nullptr, path.size() + 1, MEM_COMMIT, PAGE_READWRITE);
     ASSERT_NE(nullptr, remote);
     ASSERT_TRUE(WriteProcessMemory(process, remote, path.c_str(), path.size() + 1, nullptr));
-    // A selection opens the tree down to the folder, so the tree's count grows. In a fresh
-    // prefix the shell's folders are not yet known to a first browser, which then ignores
-    // the selection: it is sent again until it is taken.
     HWND tree = GetDlgItem(browser, 0x3741);
-    LRESULT before = SendMessageA(tree, TVM_GETCOUNT, 0, 0);
-    for (int attempt = 0; attempt < 50; attempt++) {
+    DWORD start = GetTickCount();
+    std::string shown;
+    for (;;) {
         SendMessageA(browser, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(remote));
-        Sleep(100);
-        if (SendMessageA(tree, TVM_GETCOUNT, 0, 0) > before)
+        shown = SelectedItemText(process, tree);
+        if (ShowsPath(shown, path))
             break;
+        if (GetTickCount() - start > driver::kDefaultTimeout) {
+            ADD_FAILURE() << "the browser does not select " << path << " (it shows \"" << shown << "\")";
+            break;
+        }
+        Sleep(20);
     }
     VirtualFreeEx(process, remote, 0, MEM_RELEASE);
     CloseHandle(process);

@@ -49,6 +49,11 @@ void RemoveCaseFolder(const CaseFolder &folder)
     for (const char *file : {"CXSHLSTB.DLL", "cxshlex1.dll", "record.txt"})
         DeleteFileA((folder.dir + file).c_str());
     RemoveDirectoryA(folder.dir.c_str());
+    // The process's own cxshlstub-<pid> folder goes with its last case folder (it stays
+    // while another is in it); a process that was killed leaves it to the run's clean-up
+    // (tests/support/cleanup.cpp).
+    std::string base = folder.dir.substr(0, folder.dir.size() - 1);
+    RemoveDirectoryA(base.substr(0, base.find_last_of('\\')).c_str());
 }
 
 void SetStandIn(const char *name, const char *value)
