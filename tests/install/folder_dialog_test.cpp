@@ -288,7 +288,13 @@ TEST_F(FolderDialog, BrowsingAppendsCorvexUnlessTheFolderIsOne)
     // own. (A drive letter mapped while Wine runs is not in the browser's tree until Wine
     // starts again, so the folders lie on C:, whose root stands for any drive's.)
     const std::string p = base_;
+    // The field takes 259 characters: a folder of 252 leaves room for "\\Corvex", one of
+    // 253 does not and is shown as chosen.
+    const std::string room = p + std::string(252 - p.size(), 'r');
+    const std::string noRoom = p + std::string(253 - p.size(), 'n');
     const struct { std::string chosen; std::string field; } cases[] = {
+        {room, room + "\\Corvex"},
+        {noRoom, noRoom},
         {p + "Programme", p + "Programme\\Corvex"},
         {p + "a\\Corvex", p + "a\\Corvex"},
         {p + "b\\CORVEX", p + "b\\CORVEX"},

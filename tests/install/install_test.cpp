@@ -120,11 +120,24 @@ TEST_F(Handover, AStubOfTheSameVersionIsNeitherWaitedForNorWritten)
     EXPECT_TRUE(SameTime(before, WriteTime(stub)));
 }
 
-TEST_F(Handover, AnOlderStubIsWaitedForAndOverwritten)
+// An installed stub whose version is not the embedded one's (4.1.0.0): an older one, and
+// one that differs only in the version's low 32 bits.
+class AnotherStubVersion : public Handover, public testing::WithParamInterface<const char *> {};
+
+INSTANTIATE_TEST_SUITE_P(Installed, AnotherStubVersion, testing::Values("4.0.0.0", "4.1.0.1"),
+                         [](const testing::TestParamInfo<const char *> &info) {
+                             std::string name = std::string("Version_") + info.param;
+                             for (char &c : name)
+                                 if (c == '.')
+                                     c = '_';
+                             return name;
+                         });
+
+TEST_P(AnotherStubVersion, IsWaitedForAndOverwritten)
 {
     CreateDirectoryA(install_.c_str(), nullptr);
     std::string stub = install_ + "\\CXSHLSTB.DLL";
-    ASSERT_TRUE(CopyFileA(FakeStub("4.0.0.0").c_str(), stub.c_str(), FALSE));
+    ASSERT_TRUE(CopyFileA(FakeStub(GetParam()).c_str(), stub.c_str(), FALSE));
     HoldFile(stub, 2500);
     StartSetup(Medium("sample"));
     ASSERT_NE(nullptr, dialog_);
@@ -250,12 +263,6 @@ protected:
         small_ = scenario::ReadFile(scenario::BuildFolder() + "tests\\install\\small-drives.txt");
     }
 
-    void SkipWithoutSmallDrives()
-    {
-        if (small_.rfind("mounted", 0) != 0)
-            GTEST_SKIP() << small_;
-    }
-
     std::string small_;
 };
 
@@ -334,50 +341,59 @@ TEST_F(WholeInstall, CancelConfirmedDuringTheExtractionLeavesNoPartialFile)
     EXPECT_FALSE(Exists(install_ + "\\MEDIA.PAK"));
 }
 
-TEST_F(WholeInstall, ADriveThatFillsUpDuringTheExtraction)
+// Installations onto the small full drives of prepare.sh: each ends with its message,
+// owned by the window at work, then text 1006.
+struct SmallDriveCase {
+    const char *name;
+    const char *folder;     // the install folder on the small drive
+    const char *medium;
+    unsigned textId;        // the failing step's message
+    const char *namedFile;  // the file the message names; null: the entry being extracted
+    bool ownedByDialog;     // dialog 100 owns the box (else the progress dialog)
+};
+
+const SmallDriveCase kSmallDrives[] = {
+    // R: 64 KiB, filled by setup.cx's entries: the file being written is named and gone.
+    {"FillsUpDuringTheExtraction", "R:\\Corvex", "sample", 1036, nullptr, false},
+    // T: takes the product of "bigdocs" but not its README.TXT of 2 MiB.
+    {"FillsUpDuringTheDocumentationCopy", "T:\\Corvex", "bigdocs", 1019, "T:\\Corvex\\README.TXT", false},
+    // S: 4 KiB, which no stub library fits.
+    {"TakesNoStubLibrary", "S:\\Corvex", "sample", 1054, "", true},
+};
+
+class SmallDrive : public WholeInstall, public testing::WithParamInterface<SmallDriveCase> {};
+
+INSTANTIATE_TEST_SUITE_P(Drives, SmallDrive, testing::ValuesIn(kSmallDrives),
+                         [](const testing::TestParamInfo<SmallDriveCase> &info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_P(SmallDrive, EndsTheSetupWithTheFailingStepsMessage)
 {
-    SkipWithoutSmallDrives();
-    scenario::DeleteTree("R:\\Corvex");
-    StartSetup(Medium("sample"));
+    const SmallDriveCase &c = GetParam();
+    if (small_.rfind("mounted", 0) != 0)
+        GTEST_SKIP() << small_;
+    scenario::DeleteTree(c.folder);
+    StartSetup(Medium(c.medium));
     ASSERT_NE(nullptr, dialog_);
-    Accept("R:\\Corvex");
+    Accept(c.folder);
     driver::MessageBox box = driver::WaitForMessageBox(setup_.id);
+    std::string named = c.namedFile != nullptr ? c.namedFile : "";
+    if (c.namedFile == nullptr) {
+        size_t from = box.text.find("von ") + 4;
+        named = box.text.substr(from, box.text.find(".  ") - from);
+        EXPECT_EQ(0u, named.find(std::string(c.folder) + "\\")) << named;
+    }
+    EXPECT_EQ(TextWith(c.textId, named), box.text);
+    EXPECT_EQ(UINT(MB_ICONERROR), box.icon);
+    EXPECT_EQ(std::vector<int>({IDOK}), box.buttons);
+    if (c.ownedByDialog)
+        ExpectOwnedByDialog(box);
     Answer(box, IDOK);
     ExpectFailureEnd();
-    // The file being written when the drive filled up is named, and gone.
-    size_t from = box.text.find("von ") + 4;
-    std::string written = box.text.substr(from, box.text.find(".  ") - from);
-    EXPECT_EQ(TextWith(1036, written), box.text);
-    EXPECT_EQ(0u, written.find("R:\\Corvex\\")) << written;
-    EXPECT_FALSE(Exists(written));
-    scenario::DeleteTree("R:\\Corvex");
-}
-
-TEST_F(WholeInstall, ADriveThatFillsUpDuringTheDocumentationCopy)
-{
-    SkipWithoutSmallDrives();
-    scenario::DeleteTree("T:\\Corvex");
-    StartSetup(Medium("bigdocs"));
-    ASSERT_NE(nullptr, dialog_);
-    Accept("T:\\Corvex");
-    driver::MessageBox box = ExpectBox(TextWith(1019, "T:\\Corvex\\README.TXT"), MB_ICONERROR, {IDOK});
-    Answer(box, IDOK);
-    ExpectFailureEnd();
-    scenario::DeleteTree("T:\\Corvex");
-}
-
-TEST_F(WholeInstall, AStubThatCannotBeWrittenEndsTheSetup)
-{
-    SkipWithoutSmallDrives();
-    scenario::DeleteTree("S:\\Corvex");
-    StartSetup(Medium("sample"));
-    ASSERT_NE(nullptr, dialog_);
-    Accept("S:\\Corvex");
-    driver::MessageBox box = ExpectBox(CatalogueText(1054), MB_ICONERROR, {IDOK});
-    ExpectOwnedByDialog(box);
-    Answer(box, IDOK);
-    ExpectFailureEnd();
-    scenario::DeleteTree("S:\\Corvex");
+    if (c.namedFile == nullptr)
+        EXPECT_FALSE(Exists(named)) << "the file being written when the drive filled up stays";
+    scenario::DeleteTree(c.folder);
 }
 
 }  // namespace

@@ -261,43 +261,59 @@ TEST_F(WorkPhase, DamagedProgramFileShowsTheCrcErrorThenTheFailure)
     EXPECT_FALSE(Exists(Installed("README.TXT")));
 }
 
-TEST_F(WorkPhase, FailingCopyNamesTheTargetThenTheFailure)
+// A folder where a target file is to go can be neither created nor replaced: the failing
+// step names the target with text 1018, then the installation fails. The copy's failure
+// ends with the progress dialog gone before text 1006; the rename of the main program
+// comes after the bar is full, and the dialog stays on the screen until the end.
+struct BlockedTarget {
+    const char *name;
+    const char *target;                   // the folder in the way
+    bool dialogStaysToTheEnd;
+    std::vector<const char *> installed;  // files there at the end
+    std::vector<const char *> missing;    // files not there at the end
+};
+
+const BlockedTarget kBlockedTargets[] = {
+    {"DocumentationCopy", "README.TXT", false, {"CORVEX32.EX_"}, {"CORVEX.TXT"}},
+    {"MainProgramRename", "CORVEX32.EXE", true, {std::begin(kDocs), std::end(kDocs)},
+     {"CORVEX32.EX_"}},
+};
+
+class BlockedTargets : public WorkPhase, public testing::WithParamInterface<BlockedTarget> {};
+
+INSTANTIATE_TEST_SUITE_P(Targets, BlockedTargets, testing::ValuesIn(kBlockedTargets),
+                         [](const testing::TestParamInfo<BlockedTarget> &info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_P(BlockedTargets, AreNamedThenTheInstallationFails)
 {
-    // A folder where README.TXT is to go: the target cannot be created.
+    const BlockedTarget &c = GetParam();
     ASSERT_TRUE(CreateDirectoryA(install_.c_str(), nullptr));
-    ASSERT_TRUE(CreateDirectoryA(Installed("README.TXT").c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryA(Installed(c.target).c_str(), nullptr));
     Run("sample");
-    driver::MessageBox box = ExpectBox(TextWith(1018, Installed("README.TXT")), MB_ICONERROR, {IDOK});
+    driver::MessageBox box = ExpectBox(TextWith(1018, Installed(c.target)), MB_ICONERROR, {IDOK});
     EXPECT_EQ("Corvex Setup", box.caption);
     HWND dialog = GetWindow(box.window, GW_OWNER);
-    EXPECT_TRUE(IsWindowVisible(dialog));
-    Answer(box, IDOK);
-    ExpectFailureEnd(dialog);
-    EXPECT_TRUE(Exists(Installed("CORVEX32.EX_")));  // nothing is rolled back, nothing renamed
-    EXPECT_FALSE(Exists(Installed("CORVEX.TXT")));
-}
-
-TEST_F(WorkPhase, FailingRenameKeepsTheFullBarOnTheScreen)
-{
-    // A folder of the main program's name can be neither deleted nor replaced.
-    ASSERT_TRUE(CreateDirectoryA(install_.c_str(), nullptr));
-    ASSERT_TRUE(CreateDirectoryA(Installed("CORVEX32.EXE").c_str(), nullptr));
-    Run("sample");
-    driver::MessageBox box = ExpectBox(TextWith(1018, Installed("CORVEX32.EXE")), MB_ICONERROR, {IDOK});
-    HWND dialog = GetWindow(box.window, GW_OWNER);
     ASSERT_NE(nullptr, dialog);
-    EXPECT_EQ(AskMeter(dialog, MTR_GETRANGE), AskMeter(dialog, MTR_GETPOS));  // full
-    Screenshot(dialog, box.window, "progress-100");
-    Answer(box, IDOK);
-
-    box = ExpectBox(CatalogueText(1006), MB_ICONINFORMATION, {IDOK});
-    EXPECT_TRUE(IsWindowVisible(dialog)) << "the progress dialog stays until the end";
-    Answer(box, IDOK);
-    EXPECT_EQ(0u, driver::WaitForExit(setup_));
-    EXPECT_FALSE(Exists(Installed("CORVEX32.EX_")));
-    EXPECT_FALSE(Exists(record_));
-    for (const char *name : kDocs)
-        EXPECT_TRUE(Exists(Installed(name))) << name;
+    EXPECT_TRUE(IsWindowVisible(dialog));
+    if (c.dialogStaysToTheEnd) {
+        EXPECT_EQ(AskMeter(dialog, MTR_GETRANGE), AskMeter(dialog, MTR_GETPOS));  // full
+        Screenshot(dialog, box.window, "progress-100");
+        Answer(box, IDOK);
+        box = ExpectBox(CatalogueText(1006), MB_ICONINFORMATION, {IDOK});
+        EXPECT_TRUE(IsWindowVisible(dialog)) << "the progress dialog stays until the end";
+        Answer(box, IDOK);
+        EXPECT_EQ(0u, driver::WaitForExit(setup_));
+        EXPECT_FALSE(Exists(record_));
+    } else {
+        Answer(box, IDOK);
+        ExpectFailureEnd(dialog);
+    }
+    for (const char *name : c.installed)
+        EXPECT_TRUE(Exists(Installed(name))) << name;  // nothing is rolled back
+    for (const char *name : c.missing)
+        EXPECT_FALSE(Exists(Installed(name))) << name;
 }
 
 }  // namespace
