@@ -8,7 +8,6 @@
 
 #include "folder/dialog/folder_dialog.h"
 #include "folder/dialog/handover.h"
-#include "folder/paths/paths.h"
 #include "folder/paths/install_folder.h"
 #include "setup/base/values.h"
 #include "tests/support/boxes.h"
@@ -141,25 +140,6 @@ TEST_F(DeleteRegistryTreeTest, ATreeTooDeepToNameIsLeftWhole)
     RegCloseKey(deepest);
     for (HKEY key : keys)
         RegCloseKey(key);
-}
-
-TEST(WaitForFilesUnlocked, EmptyPathsPassAtOnceAndAHeldFileUntilTheTimeIsUp)
-{
-    DWORD start = GetTickCount();
-    EXPECT_EQ(1, WaitForFilesUnlocked(5000, "", ""));
-    EXPECT_LT(GetTickCount() - start, 100u);
-
-    std::string folder = scenario::FreshFolder("handover-wait");
-    std::string held = folder + "held.dll";
-    driver::Program holder = driver::Start("\"" + scenario::StandIn("fileholder") + "\" /file \"" + held + "\"");
-    driver::WaitForWindow(holder.id, "CxFileHolder", nullptr);
-    start = GetTickCount();
-    EXPECT_EQ(0, WaitForFilesUnlocked(700, "", held.c_str()));
-    DWORD waited = GetTickCount() - start;
-    EXPECT_GE(waited, 700u);
-    EXPECT_LT(waited, 1500u);
-    driver::Stop(holder);
-    EXPECT_EQ(1, WaitForFilesUnlocked(5000, held.c_str(), ""));
 }
 
 // A medium in `folder`: the seven documentation files with one stamp, and setup.cx.

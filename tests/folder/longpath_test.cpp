@@ -101,7 +101,7 @@ TEST_F(LongPath, RootsAndSeparators)
         EXPECT_EQ(Expand(c.path), "(failed: " + c.partial + ")") << c.path;
 }
 
-TEST_F(LongPath, Capacity)
+TEST_F(LongPath, AResultBeyondTheCapacityFailsWhole)
 {
     std::string file = base_ + "Long Folder Name\\Inner Directory\\some file.txt";
     std::string shortFile = Short(file);

@@ -15,7 +15,7 @@
 #include "transfer/manifest.h"
 #include "transfer/progress.h"
 #include "tests/support/scenario.h"
-#include "setup/setup.h"
+#include "setup/base/values.h"
 #include "setup/base/text.h"
 
 namespace {
