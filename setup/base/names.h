@@ -41,6 +41,12 @@ constexpr const char *const ShellExtensionHandlerKeys[] = {
     ".ZIP\\ShellEx\\{00021500-0000-0000-c000-000000000046}",
 };
 
+// The system's program-files folder (below HKEY_LOCAL_MACHINE), and the open command of an
+// existing installation (below HKEY_CLASSES_ROOT), read for the proposed folder.
+constexpr const char ProgramFilesKey[] = "Software\\Microsoft\\Windows\\CurrentVersion";
+constexpr const char ProgramFilesValue[] = "ProgramFilesDir";
+constexpr const char OpenCommandKey[] = "Corvex\\shell\\open\\command";
+
 // The vendor's key below HKEY_CURRENT_USER, and what lives under it.
 #define VENDOR_KEY "Software\\Orlend Works"
 // Where the running Hotlist tray tool keeps its window handle, as decimal text.
