@@ -27,7 +27,7 @@ DWORD Read32(const BYTE *p)
     return p[0] | p[1] << 8 | p[2] << 16 | DWORD(p[3]) << 24;
 }
 
-// The eight 16-bit parts of the file and product versions, bytes 8 to 23 of the record.
+// True when none of the record's eight version parts exceeds `bound`.
 bool PartsWithin(const BYTE *record, unsigned bound)
 {
     for (int offset = kVersionPartsStart; offset < kVersionPartsEnd; offset += 2)
