@@ -224,25 +224,25 @@ TEST_F(FolderDialog, ShowsTheProposedFolderCentredAndKeepsOkForAFilledField)
     StartSetup(Medium("sample"));
     ASSERT_NE(nullptr, dialog_);
     EXPECT_EQ("Corvex Setup", driver::Text(dialog_));
-    EXPECT_EQ(ProgramFilesFolder() + "\\Corvex", driver::ControlText(dialog_, 101));
+    EXPECT_EQ(ProgramFilesFolder() + "\\Corvex", driver::ControlText(dialog_, IDC_FOLDER_FIELD));
     RECT frame;
     GetWindowRect(dialog_, &frame);
     EXPECT_EQ((GetSystemMetrics(SM_CXSCREEN) + frame.left - frame.right) / 2, frame.left);
     EXPECT_EQ((GetSystemMetrics(SM_CYSCREEN) + frame.top - frame.bottom) / 2, frame.top);
 
-    HWND field = GetDlgItem(dialog_, 101);
+    HWND field = GetDlgItem(dialog_, IDC_FOLDER_FIELD);
     HWND ok = GetDlgItem(dialog_, IDOK);
     EXPECT_TRUE(IsWindowEnabled(ok));
-    driver::SetControlText(dialog_, 101, "");
+    driver::SetControlText(dialog_, IDC_FOLDER_FIELD, "");
     EXPECT_FALSE(IsWindowEnabled(ok));
     SendMessageA(field, WM_CHAR, 'x', 1);
     EXPECT_TRUE(IsWindowEnabled(ok));
 
     // Typed characters stop at 259.
-    driver::SetControlText(dialog_, 101, "");
+    driver::SetControlText(dialog_, IDC_FOLDER_FIELD, "");
     for (int i = 0; i < 300; i++)
         SendMessageA(field, WM_CHAR, 'a' + i % 26, 1);
-    EXPECT_EQ(259u, driver::ControlText(dialog_, 101).size());
+    EXPECT_EQ(259u, driver::ControlText(dialog_, IDC_FOLDER_FIELD).size());
 
     driver::PressButton(dialog_, IDCANCEL);
     ExpectFailureEnd();
@@ -371,7 +371,7 @@ TEST_F(FolderDialog, BrowsingAppendsCorvexUnlessTheFolderIsOne)
     ASSERT_NE(nullptr, dialog_);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.chosen);
-        driver::PressButton(dialog_, 108);
+        driver::PressButton(dialog_, IDC_FOLDER_BROWSE);
         HWND browser = WaitForBrowser(setup_.id, dialog_);
         ASSERT_NE(nullptr, browser);
         RECT frame;
@@ -380,16 +380,16 @@ TEST_F(FolderDialog, BrowsingAppendsCorvexUnlessTheFolderIsOne)
         SelectInBrowser(setup_, browser, c.chosen);
         driver::PressButton(browser, IDOK);
         driver::WaitForWindowGone(browser);
-        EXPECT_EQ(c.field, driver::ControlText(dialog_, 101));
+        EXPECT_EQ(c.field, driver::ControlText(dialog_, IDC_FOLDER_FIELD));
     }
     // Cancelling the browser keeps the field.
-    driver::SetControlText(dialog_, 101, "C:\\kept");
-    driver::PressButton(dialog_, 108);
+    driver::SetControlText(dialog_, IDC_FOLDER_FIELD, "C:\\kept");
+    driver::PressButton(dialog_, IDC_FOLDER_BROWSE);
     HWND browser = WaitForBrowser(setup_.id, dialog_);
     ASSERT_NE(nullptr, browser);
     driver::PressButton(browser, IDCANCEL);
     driver::WaitForWindowGone(browser);
-    EXPECT_EQ("C:\\kept", driver::ControlText(dialog_, 101));
+    EXPECT_EQ("C:\\kept", driver::ControlText(dialog_, IDC_FOLDER_FIELD));
     driver::PressButton(dialog_, IDCANCEL);
     ExpectFailureEnd();
 }
@@ -480,7 +480,7 @@ TEST_F(Refusals, AHelpFileInUseAfterAQuarterSecondWithTheDialogStillAnswering)
     HoldFile(install_ + "\\corvex.hlp");
     StartSetup(Medium("sample"));
     ASSERT_NE(nullptr, dialog_);
-    driver::SetControlText(dialog_, 101, install_);
+    driver::SetControlText(dialog_, IDC_FOLDER_FIELD, install_);
     DWORD pressed = GetTickCount();
     driver::PressButton(dialog_, IDOK);
     // A second OK and Cancel during the wait are ignored.

@@ -4,6 +4,7 @@
 #include "tests/install/install_support.h"
 
 #include "setup/base/catalogue.h"
+#include "setup/base/names.h"
 #include "tests/support/scenario.h"
 
 namespace install {
@@ -83,7 +84,7 @@ protected:
     DWORD WhenRowShows(const std::string &row, DWORD start)
     {
         while (GetTickCount() - start < 20000) {
-            if (driver::ControlText(dialog_, 107) == row)
+            if (driver::ControlText(dialog_, IDC_FOLDER_HINT) == row)
                 return GetTickCount() - start;
             Sleep(10);
         }
@@ -155,17 +156,17 @@ TEST_F(Handover, TheWaitIsShownInTheDialogUntilTheExtensionIsFree)
     HoldFile(install_ + "\\cxshlex1.dll", 3000);
     StartSetup(Medium("sample"));
     ASSERT_NE(nullptr, dialog_);
-    std::string status = driver::ControlText(dialog_, 106);
+    std::string status = driver::ControlText(dialog_, IDC_FOLDER_STATUS);
     DWORD pressed = GetTickCount();
     Accept(install_);
     // The notice after the first half second, then an asterisk per further second.
     DWORD notice = ~0u;
     while (GetTickCount() - pressed < 5000 && notice == ~0u)
-        if (driver::ControlText(dialog_, 106) != status)
+        if (driver::ControlText(dialog_, IDC_FOLDER_STATUS) != status)
             notice = GetTickCount() - pressed;
         else
             Sleep(10);
-    EXPECT_EQ(CatalogueText(1029), driver::ControlText(dialog_, 106));
+    EXPECT_EQ(CatalogueText(1029), driver::ControlText(dialog_, IDC_FOLDER_STATUS));
     EXPECT_GE(notice, 450u);
     EXPECT_LE(notice, 1200u);
     DWORD one = WhenRowShows("*", pressed);
@@ -174,7 +175,7 @@ TEST_F(Handover, TheWaitIsShownInTheDialogUntilTheExtensionIsFree)
     EXPECT_LE(one, 2200u);
     EXPECT_GE(two, 2400u);
     EXPECT_LE(two, 3200u);
-    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog_, 101)));
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog_, IDC_FOLDER_FIELD)));
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog_, IDOK)));
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog_, IDCANCEL)));
     ExpectHandOff();
@@ -196,7 +197,7 @@ protected:
         DWORD asked = GetTickCount() - pressed;
         EXPECT_GE(asked, 16400u);
         EXPECT_LE(asked, 18500u);
-        EXPECT_EQ(std::string(15, '*'), driver::ControlText(dialog_, 107));
+        EXPECT_EQ(std::string(15, '*'), driver::ControlText(dialog_, IDC_FOLDER_HINT));
         std::string question = std::string(CatalogueText(1039)).substr(1) + std::string(CatalogueText(1040)).substr(1) +
                                std::string(CatalogueText(1041)).substr(1) + CatalogueText(1042);
         EXPECT_EQ(question, box.text);
@@ -279,7 +280,7 @@ TEST_F(WholeInstall, TheDefaultsInstallEveryFileAndHandOver)
 
     StartSetup(Medium("sample"), "-argv0 C:\\Downloads\\corvex.zip");
     ASSERT_NE(nullptr, dialog_);
-    EXPECT_EQ(folder, driver::ControlText(dialog_, 101));
+    EXPECT_EQ(folder, driver::ControlText(dialog_, IDC_FOLDER_FIELD));
     driver::PressButton(dialog_, IDOK);
     ExpectHandOff();
     EXPECT_EQ("commandline=\"" + folder + "\\CORVEX32.EXE\" /installS /f:\"C:\\Downloads\\corvex.zip\"\r\n"
@@ -314,7 +315,7 @@ TEST_F(WholeInstall, CancelInTheFolderDialogCreatesNothing)
 {
     StartSetup(Medium("sample"));
     ASSERT_NE(nullptr, dialog_);
-    driver::SetControlText(dialog_, 101, install_);
+    driver::SetControlText(dialog_, IDC_FOLDER_FIELD, install_);
     driver::PressButton(dialog_, IDCANCEL);
     ExpectFailureEnd();
     EXPECT_FALSE(Exists(install_));
@@ -328,7 +329,7 @@ TEST_F(WholeInstall, CancelConfirmedDuringTheExtractionLeavesNoPartialFile)
     HWND progress = nullptr;
     for (DWORD start = GetTickCount(); progress == nullptr && GetTickCount() - start < 20000; Sleep(5))
         for (HWND window : driver::TopLevelWindows(setup_.id, "#32770"))
-            if (FindWindowExA(window, nullptr, "Meter", nullptr) != nullptr)
+            if (FindWindowExA(window, nullptr, METER_CLASS_NAME, nullptr) != nullptr)
                 progress = window;
     ASSERT_NE(nullptr, progress);
     // Held still while Cancel is clicked, so that the click lands before the end.

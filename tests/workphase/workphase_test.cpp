@@ -11,11 +11,9 @@
 #include "setup/base/catalogue.h"
 #include "tests/support/driver.h"
 #include "tests/support/scenario.h"
+#include "transfer/progress.h"
 
 namespace {
-
-constexpr UINT MTR_GETRANGE = 1025;
-constexpr UINT MTR_GETPOS = 1027;
 
 std::string Medium(const std::string &name)
 {
@@ -76,8 +74,8 @@ protected:
         DWORD start = GetTickCount();
         do {
             for (HWND window : driver::TopLevelWindows(setup_.id, "#32770")) {
-                HWND meter = GetDlgItem(window, 100);
-                if (meter != nullptr && lstrcmpiA(driver::ClassName(meter).c_str(), "Meter") == 0)
+                HWND meter = GetDlgItem(window, IDC_PROGRESS_METER);
+                if (meter != nullptr && lstrcmpiA(driver::ClassName(meter).c_str(), METER_CLASS_NAME) == 0)
                     return window;
             }
             Sleep(20);
@@ -90,7 +88,7 @@ protected:
     static LRESULT AskMeter(HWND dialog, UINT message)
     {
         DWORD_PTR result = 0;
-        SendMessageTimeoutA(GetDlgItem(dialog, 100), message, 0, 0, SMTO_NORMAL, 10000, &result);
+        SendMessageTimeoutA(GetDlgItem(dialog, IDC_PROGRESS_METER), message, 0, 0, SMTO_NORMAL, 10000, &result);
         return LRESULT(result);
     }
 
@@ -110,7 +108,7 @@ protected:
     {
         Reading reading;
         SuspendThread(setup_.thread);
-        SendMessageCallbackA(GetDlgItem(dialog, 100), MTR_GETPOS, 0, 0, RecordReading,
+        SendMessageCallbackA(GetDlgItem(dialog, IDC_PROGRESS_METER), MTR_GETPOS, 0, 0, RecordReading,
                              reinterpret_cast<ULONG_PTR>(&reading));
         driver::PressButton(dialog, IDCANCEL);
         ResumeThread(setup_.thread);
@@ -218,7 +216,7 @@ TEST_F(WorkPhase, CancelIsAskedEachTimeAndStopsInTheMiddleOfAnEntry)
     EXPECT_GE(second, seen.back());
     EXPECT_EQ(second, AskMeter(dialog, MTR_GETPOS));
     EXPECT_LT(second, range);
-    EXPECT_EQ("MEDIA.PAK", driver::ControlText(dialog, 104));
+    EXPECT_EQ("MEDIA.PAK", driver::ControlText(dialog, IDC_PROGRESS_NAME));
     Screenshot(dialog, ask.window, "progress-50");
     Answer(ask, IDYES);
 
