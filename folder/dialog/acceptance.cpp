@@ -84,6 +84,8 @@ bool ClearOldProgram(HWND dialog)
     return true;
 }
 
+}  // namespace
+
 // Steps 10 to 12: the documentation files and setup.cx on the medium, and TotalKB.
 bool CheckMedium(HWND dialog)
 {
@@ -99,6 +101,8 @@ bool CheckMedium(HWND dialog)
     TotalKB = (TotalKB + FindRecord.nFileSizeLow) >> 10;
     return true;
 }
+
+namespace {
 
 // Step 13: enters the folder, creating it first when it cannot be entered.
 bool EnterInstallFolder(HWND dialog)

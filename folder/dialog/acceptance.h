@@ -9,6 +9,12 @@
 // Returns 0.
 int AcceptInstallFolder(HWND dialog);
 
+// Steps 10 to 12 of OK, also run by the work-phase harness without the dialog: the
+// manifest check of the medium and setup.cx beside it, which set TotalKB (the KiB of the
+// documentation files and setup.cx). False after text 1013 or 1023 or "setup.cx is
+// missing" was shown (owner `dialog`).
+bool CheckMedium(HWND dialog);
+
 // The program files of an existing installation that must not be in use; ends with null.
 extern const char *const ProgramFileList[];
 

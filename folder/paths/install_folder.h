@@ -10,10 +10,11 @@ extern char InstallDir[MAX_PATH];     // the folder, without a trailing separato
 extern char InstallPrefix[MAX_PATH];  // InstallDir ending in a separator; file names are appended
 
 // The size of the installation, which sets the meter's range. Written by two steps of
-// the acceptance only: the manifest check (transfer/manifest.cpp, ProcessManifest in
-// check mode) adds each documentation file's size in bytes to it, then the acceptance
-// (folder/dialog/acceptance.cpp, CheckMedium) adds setup.cx's size and turns the byte sum
-// into KiB (>> 10). So it holds bytes during the check and KiB from then on.
+// the acceptance's medium check only (CheckMedium, folder/dialog/acceptance.cpp): it
+// clears it, the manifest check (transfer/manifest.cpp, ProcessManifest in check mode)
+// adds each documentation file's size in bytes, then CheckMedium adds setup.cx's size and
+// turns the byte sum into KiB (>> 10). So it holds bytes during the check and KiB from
+// then on.
 extern DWORD TotalKB;
 
 // Writes InstallPrefix + `name` into `path` (`size` bytes); 0 when it did not fit (cut).
