@@ -3,23 +3,6 @@
 
 #include "setup/base/text.h"
 
-namespace {
-
-// True when `p` begins with the ASCII text `word`, whatever the case of its letters.
-bool StartsWithIgnoringCase(const char *p, const char *word)
-{
-    for (; *word != '\0'; p++, word++) {
-        char c = *p;
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-        if (c != *word)
-            return false;  // also at the end of p, whose terminator matches nothing
-    }
-    return true;
-}
-
-}  // namespace
-
 void ParseCommandLine(const char *commandLine)
 {
     HandOffText[0] = '\0';

@@ -4,7 +4,8 @@
 
 #include <windows.h>
 
-#include "folder/paths.h"
+#include "folder/paths/paths.h"
+#include "setup/base/names.h"
 #include "setup/base/text.h"
 #include "setup/base/values.h"
 
@@ -36,29 +37,16 @@ bool QueryText(HKEY key, const char *name, char *text, DWORD size)
     return true;
 }
 
-bool StartsWithCorvex(const char *name)
-{
-    static const char word[] = "corvex";
-    for (int i = 0; word[i] != '\0'; i++) {
-        char c = name[i];
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-        if (c != word[i])
-            return false;  // also when the name is shorter
-    }
-    return true;
-}
-
 }  // namespace
 
 bool GetProgramFilesDir(char *destination, size_t size)
 {
     HKEY key;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion", 0,
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, ProgramFilesKey, 0,
                       KEY_READ, &key) != ERROR_SUCCESS)
         return false;
     char value[kProgramFilesValueSize];
-    bool read = QueryText(key, "ProgramFilesDir", value, sizeof value);
+    bool read = QueryText(key, ProgramFilesValue, value, sizeof value);
     RegCloseKey(key);
     if (!read || static_cast<size_t>(lstrlenA(value)) >= size)
         return false;
@@ -71,7 +59,7 @@ void GetExistingOpenCommand(char *command, int capacity)
     command[0] = '\0';
     HKEY key;
     bool read = false;
-    if (RegOpenKeyExA(HKEY_CLASSES_ROOT, "Corvex\\shell\\open\\command", 0, KEY_QUERY_VALUE,
+    if (RegOpenKeyExA(HKEY_CLASSES_ROOT, OpenCommandKey, 0, KEY_QUERY_VALUE,
                       &key) == ERROR_SUCCESS) {
         read = QueryText(key, nullptr, command, static_cast<DWORD>(capacity));
         RegCloseKey(key);

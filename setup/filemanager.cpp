@@ -5,7 +5,7 @@
 #include "setup/base/messages.h"
 #include "setup/setup.h"
 #include "setup/base/textids.h"
-#include "folder/paths.h"
+#include "folder/paths/paths.h"
 
 bool UnloadFileManagerAddOn()
 {
@@ -13,7 +13,7 @@ bool UnloadFileManagerAddOn()
     GetPrivateProfileStringA("AddOns", "Corvex", "", addOn, sizeof addOn, "winfile.ini");
     if (addOn[0] == '\0')
         return true;
-    HWND fileManager = FindWindowA("WFS_Frame", nullptr);
+    HWND fileManager = FindWindowA(FileManagerWindowClass, nullptr);
     if (fileManager == nullptr)
         return true;  // the entry stays for the next start of the File Manager
     WritePrivateProfileStringA("AddOns", "Corvex", nullptr, "winfile.ini");

@@ -4,8 +4,8 @@
 
 #include <direct.h>
 
-#include "folder/handover.h"
-#include "folder/install_folder.h"
+#include "folder/dialog/handover.h"
+#include "folder/paths/install_folder.h"
 #include "setup/base/messages.h"
 #include "setup/base/text.h"
 #include "setup/base/textids.h"

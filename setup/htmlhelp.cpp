@@ -4,7 +4,7 @@
 
 #include <shellapi.h>
 
-#include "folder/paths.h"
+#include "folder/paths/paths.h"
 #include "setup/setup.h"
 #include "setup/base/center.h"
 

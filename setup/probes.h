@@ -3,9 +3,8 @@
 
 #include <windows.h>
 
-// Where the running Hotlist tray tool keeps its window handle, as decimal text.
-constexpr const char HotlistKey[] = "Software\\Orlend Works\\Corvex\\Corvex";
-constexpr const char HotlistValue[] = "Hotlist Window Handle";
+#include "setup/base/names.h"
+#include "setup/htmlhelp_ids.h"
 
 // The Hotlist tray tool's window as it stored it, or null.
 HWND GetHotlistWindow();
@@ -25,20 +24,14 @@ constexpr DWORD HtmlHelpMinimumLS = 0x1C9D0000;  // 7325.0
 bool HtmlHelpVersionAccepted(DWORD mostSignificant, DWORD leastSignificant);
 bool CheckHtmlHelp();
 
-// Dialog 400, the HTML Help refusal, and its controls.
-constexpr int IDD_HTMLHELP = 400;
-constexpr int IDC_HTMLHELP_ICON = 401;
-constexpr int IDC_HTMLHELP_WEB = 402;
+// Dialog 400, the HTML Help refusal (its ids in setup/htmlhelp_ids.h).
 INT_PTR CALLBACK HtmlHelpDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Settings of the build: the page the Web button opens, and the address dialog 400 shows.
 extern const char HelpUpdatePage[];
 extern const char HelpUpdatePageShown[];
 
-// The administrator probe: a key below HKEY_CLASSES_ROOT "CLSID" is created (or, if it
-// exists, a value in it is written) and removed again at once.
-constexpr const char AdminProbeKey[] = "{00000000-0000-0000-0000-000000000000}";
-constexpr const char AdminProbeValue[] = "R4TN8QH2LD6PV";
+// The administrator probe (AdminProbeKey, AdminProbeValue in setup/base/names.h).
 // True when the user may not write under HKEY_CLASSES_ROOT "CLSID"; false also when
 // "CLSID" cannot be read at all.
 bool LacksAdminRights();

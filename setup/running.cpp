@@ -10,8 +10,8 @@ namespace {
 
 bool MainProgramRunning()
 {
-    return FindWindowA("Corvex2WClass", nullptr) != nullptr ||
-           FindWindowA("CorvexWClass", nullptr) != nullptr;
+    return FindWindowA(Corvex2WindowClass, nullptr) != nullptr ||
+           FindWindowA(CorvexWindowClass, nullptr) != nullptr;
 }
 
 }  // namespace
@@ -34,7 +34,7 @@ int WaitForRunningPrograms()
 
 void CloseHotlist()
 {
-    if (GlobalFindAtomA("Corvex Hotlist Active") == 0)
+    if (GlobalFindAtomA(HotlistAtom) == 0)
         return;
     HWND hotlist = GetHotlistWindow();
     DWORD_PTR unused;

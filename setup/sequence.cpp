@@ -3,7 +3,7 @@
 
 #include <commctrl.h>
 
-#include "folder/paths.h"
+#include "folder/paths/paths.h"
 #include "setup/base/text.h"
 #include "setup/base/textids.h"
 
@@ -25,11 +25,8 @@ void RecordSetupLocation()
         return;
     }
     WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA(SetupDir, &found);
-    if (search != INVALID_HANDLE_VALUE) {
+    if (FindFile(SetupDir, &found) == 0)
         SetupFileTime = found.ftLastWriteTime;
-        FindClose(search);
-    }
     char *separator = FindLastSeparator(SetupDir);
     if (separator != nullptr)
         separator[1] = '\0';

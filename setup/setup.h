@@ -27,6 +27,10 @@ void RecordSetupLocation();
 // folderPrefix + fileName. Returns 1, or 0 after text 1018 was shown.
 int PlaceMainProgram(HWND owner, const char *folderPrefix, const char *fileName);
 
+// Unpacks SetupDir's setup.cx into InstallDir with the engine (every entry, last path
+// components only, a damaged entry ending the run); true iff the run completed.
+bool ExtractSetupArchive(void *owner);
+
 // Steps 16 to 23, after the folder dialog accepted a folder: extraction and copy under
 // the progress dialog, then the main program put in place. Returns 1 when the hand-off
 // may follow, 0 after text 1006 was shown.

@@ -2,7 +2,7 @@
 // program returns 0.
 #include "setup/setup.h"
 
-#include "folder/folder_dialog.h"
+#include "folder/dialog/folder_dialog.h"
 #include "setup/default_folder.h"
 #include "setup/base/messages.h"
 #include "setup/probes.h"

@@ -3,13 +3,13 @@
 // program is put in place. Owns the find record of the extracted main program.
 #include "setup/setup.h"
 
-#include "folder/install_folder.h"
-#include "transfer/manifest.h"
+#include "folder/paths/install_folder.h"
+#include "folder/paths/paths.h"
 #include "setup/base/messages.h"
-#include "transfer/progress.h"
 #include "setup/base/text.h"
 #include "setup/base/textids.h"
-#include "unzip/unzip.h"
+#include "transfer/manifest.h"
+#include "transfer/progress.h"
 
 namespace {
 

@@ -2,6 +2,8 @@
 // load with its two entries, and the watcher thread that frees it once it may go.
 #include "shlstub/server.h"
 
+#include "setup/base/names.h"
+
 CRITICAL_SECTION ServerLock;
 HMODULE RealServer;
 GetClassObjectEntry RealGetClassObject;
@@ -11,7 +13,7 @@ volatile LONG LockClaim;
 
 namespace {
 
-// The class id and the real extension's name are written where they are used: string
+// The class id and the real extension's name come as macros (setup/base/names.h): string
 // literals are laid out byte by byte, where named arrays would be padded to 32 bytes.
 
 // Length of "cxshlstb.dll", the stub's own file name at the end of its registration.
@@ -32,7 +34,7 @@ int GetRealServerPath(char *buffer)
 {
     char key[512];
     wsprintfA(key, "CLSID\\%s\\InProcServer32",  // 60 characters, fixed
-              "{3f8a61d4-5c27-11ce-8b14-6a7c2e91d0f0}");
+              STUB_CLASS_ID);
     LONG size = kPathSize;
     if (RegQueryValueA(HKEY_CLASSES_ROOT, key, buffer, &size) != ERROR_SUCCESS)
         return 0;
@@ -45,7 +47,7 @@ int GetRealServerPath(char *buffer)
     int length = lstrlenA(buffer);
     if (length < kStubNameLength)  // no file name to replace: as if not registered
         return 0;
-    lstrcpyA(buffer + length - kStubNameLength, "cxshlex1.dll");
+    lstrcpyA(buffer + length - kStubNameLength, REAL_EXTENSION_NAME);
     return 1;
 }
 

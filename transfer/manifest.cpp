@@ -3,13 +3,14 @@
 // manifest table, FindRecord and the copy's progress counters.
 #include "transfer/manifest.h"
 
-#include "folder/install_folder.h"
-#include "folder/paths.h"
+#include "folder/paths/install_folder.h"
+#include "folder/paths/paths.h"
 #include "setup/base/messages.h"
-#include "transfer/progress.h"
-#include "setup/base/values.h"
+#include "setup/base/queue.h"
 #include "setup/base/text.h"
 #include "setup/base/textids.h"
+#include "setup/base/values.h"
+#include "transfer/progress.h"
 
 const ManifestRecord DistributionManifest[] = {
     {"README.TXT", 0},
@@ -41,15 +42,6 @@ bool JoinPath(char (&joined)[kJoinedSize], const char *folder, const char *name)
 // SZDD compressed-file header: signature, then the expanded size at offset 10.
 constexpr unsigned char kSzddSignature[8] = {0x53, 0x5A, 0x44, 0x44, 0x88, 0xF0, 0x27, 0x33};
 constexpr UINT kSzddHeaderSize = 14;
-
-void DrainMessageQueue()
-{
-    MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&message);
-        DispatchMessageA(&message);
-    }
-}
 
 bool SameFileTime(const FILETIME &a, const FILETIME &b)
 {
@@ -84,15 +76,6 @@ unsigned CopyBlocks(HFILE source, HFILE target, char *buffer)
 }
 
 }  // namespace
-
-int FindFile(const char *path, WIN32_FIND_DATAA *record)
-{
-    HANDLE search = FindFirstFileA(path, record);
-    if (search == INVALID_HANDLE_VALUE)
-        return 1;
-    FindClose(search);
-    return 0;
-}
 
 DWORD ExpandedSize(const char *path, DWORD sizeFound)
 {
@@ -189,7 +172,7 @@ bool ProcessManifest(HWND owner, int copy)
             TotalKB += ExpandedSize(sourcePath, FindRecord.nFileSizeLow);
             continue;
         }
-        DrainMessageQueue();
+        DispatchWaitingMessages();
         SetCursor(CurrentCursor);
         if (!CopyManifestFile(sourcePath, index) || CancelFlag)
             return false;

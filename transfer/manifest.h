@@ -1,6 +1,6 @@
 // The documentation files of the distribution medium that lie beside setup.cx: their
 // table, the check of the medium (presence and time stamp, size estimate) and their copy
-// into the install folder with progress. Also the find-first test the setup shares.
+// into the install folder with progress.
 #pragma once
 
 #include <windows.h>
@@ -11,7 +11,7 @@ struct ManifestRecord {
 };
 extern const ManifestRecord DistributionManifest[];
 
-extern WIN32_FIND_DATAA FindRecord;  // filled by FindFile for the manifest and its callers
+extern WIN32_FIND_DATAA FindRecord;  // FindFile's record of the manifest and its callers
 extern DWORD CopiedBytes;            // bytes copied so far, over all files; only grows
 extern DWORD CopyMark;               // CopiedBytes at the last meter step
 
@@ -29,9 +29,6 @@ constexpr unsigned COPY_SHORT_WRITE = 1019;
 // every file is copied to InstallPrefix, draining the queue before each one. False after
 // a message (owner: `owner` for the tests, ProgressDialog for the copy), or on Cancel.
 bool ProcessManifest(HWND owner, int copy);
-
-// 0 if `path` names an existing file or folder (its entry is then in `record`), else 1.
-int FindFile(const char *path, WIN32_FIND_DATAA *record);
 
 // The expanded size recorded in an SZDD header at the start of the file, else `sizeFound`.
 DWORD ExpandedSize(const char *path, DWORD sizeFound);

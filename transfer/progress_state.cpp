@@ -1,5 +1,5 @@
-// Owner of the progress dialog's values that the engine and the copy read.
+// Owner of the progress dialog's value that the copy reads (CancelFlag, which the engine
+// reads too, lives in setup/base/values.h).
 #include "transfer/progress.h"
 
-int CancelFlag;
 DWORD ExtractSteps;

@@ -44,9 +44,6 @@ void ShowEngineError(const char *format, ...);
 int InflateData(SeamFile data, uint32_t size, SeamFile output, const unsigned char *window,
                 uint32_t *crc);
 
-// Copies `src` into `dst` of `size` bytes, terminated; 0 when it had to be cut.
-int CopyTextBounded(char *dst, size_t size, const char *src);
-
 // Record walker (walker.cpp).
 constexpr unsigned EntryNameSize = 264;
 struct LocalHeaderFields {

@@ -6,6 +6,7 @@
 
 #include <string.h>
 
+#include "setup/base/progress_messages.h"
 #include "setup/base/textids.h"
 
 namespace {
@@ -156,10 +157,10 @@ void FlushWindow(unsigned count)
 void ReportProgress(int forced, uint32_t bytes)
 {
     BytesRead += bytes;
-    if (!forced && BytesRead < LastReport + 10240u)
+    if (!forced && BytesRead < LastReport + MeterUnitBytes)
         return;
     // Units of 10,240 bytes, cut to the 16 bits of the message's wParam.
-    if (SeamSendProgress(CurrentOptions->ownerWindow, (BytesRead / 10240u) & 0xffffu) != 0)
+    if (SeamSendProgress(CurrentOptions->ownerWindow, (BytesRead / MeterUnitBytes) & 0xffffu) != 0)
         AbortRun(EXTRACT_CANCELLED);
     if (DrainMessageQueue())
         AbortRun(EXTRACT_CANCELLED);

@@ -7,8 +7,10 @@
 #include <stdlib.h>
 
 #include "setup/base/messages.h"
-#include "transfer/progress.h"
+#include "setup/base/progress_messages.h"
+#include "setup/base/queue.h"
 #include "setup/base/text.h"
+#include "setup/base/values.h"
 
 void (*EngineMessageSink)(const char *text);
 int SeamFailAllocationAt;
@@ -44,11 +46,7 @@ intptr_t SeamSendProgress(void *owner, unsigned steps)
 
 int SeamDrainQueue()
 {
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-    }
+    DispatchWaitingMessages();
     return CancelFlag;
 }
 

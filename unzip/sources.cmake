@@ -5,8 +5,10 @@ set(CX_UNZIP_ENGINE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/pipeline.cpp
     ${CMAKE_CURRENT_LIST_DIR}/crypt.cpp
     ${CMAKE_CURRENT_LIST_DIR}/inflate.cpp)
-# The native adapter: POSIX files, the code-page tables and the compiled catalogue.
+# The native adapter: POSIX files, the code-page tables, and what it takes from the shared
+# layer (the compiled catalogue, the bounded text helpers).
 set(CX_UNZIP_POSIX_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/seam_posix.cpp
     ${CMAKE_CURRENT_LIST_DIR}/codepages.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/../setup/base/catalogue.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/../setup/base/catalogue.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../setup/base/text.cpp)

@@ -1,5 +1,5 @@
 // The extraction engine's entry: the options record a caller fills, the result codes, and
-// ExtractArchive. ExtractSetupArchive (Windows build only) is the setup's one use of it.
+// ExtractArchive.
 #pragma once
 
 #include <stdint.h>
@@ -33,9 +33,6 @@ struct ExtractOptions {
 // 0: refused, a run is in progress (the record is not touched). 1: the run took place;
 // it completed when resultCode is still 0.
 int ExtractArchive(ExtractOptions *options);
-
-// Unpacks SetupDir's setup.cx into InstallDir; true iff the run completed.
-bool ExtractSetupArchive(void *owner);
 
 // Told of every decoded entry after its CRC is known and before it is judged: the name
 // as the engine holds it, the method, the computed and the recorded CRC-32, and the

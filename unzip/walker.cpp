@@ -7,6 +7,7 @@
 
 #include <string.h>
 
+#include "setup/base/text.h"
 #include "setup/base/textids.h"
 
 namespace {
@@ -287,12 +288,12 @@ bool MapOutputPath()
     // the characters of its own code page.
     char work[EntryNameSize];
     int fits = 1;
-    fits &= CopyTextBounded(work, sizeof work, options->outputFolder);
+    fits &= CopyText(work, sizeof work, options->outputFolder);
     const char *last = work;
     for (const char *p = work; *p; p = NextChar(p, 1))
         last = p;
     if (work[0] != '\0' && !IsSeparator(*last))
-        fits &= CopyTextBounded(work + strlen(work), sizeof work - strlen(work), "\\");
+        fits &= CopyText(work + strlen(work), sizeof work - strlen(work), "\\");
     ReplaceSeparator(work, '/', '\\', 1);
     size_t length = strlen(work);
     const char *part;
@@ -305,7 +306,7 @@ bool MapOutputPath()
     if (length == 0)
         while (IsSeparator(*part))
             part++;
-    fits &= CopyTextBounded(work + length, sizeof work - length, part);
+    fits &= CopyText(work + length, sizeof work - length, part);
     if (!fits)
         FailToCreate();
 
@@ -479,22 +480,6 @@ int Encrypted;
 int Descriptor;
 char EntryName[EntryNameSize];
 
-int CopyTextBounded(char *dst, size_t size, const char *src)
-{
-    if (size == 0)
-        return 0;
-    size_t i = 0;
-    for (; src[i] != '\0'; i++) {
-        if (i + 1 >= size) {
-            dst[i] = '\0';
-            return 0;
-        }
-        dst[i] = src[i];
-    }
-    dst[i] = '\0';
-    return 1;
-}
-
 void FailToCreate()
 {
     ShowEngineError(SeamText(TEXT_CANNOT_CREATE_OUTPUT), EntryName);
@@ -556,7 +541,7 @@ bool ReachesDevice(const char *part)
 void AnnounceEntry()
 {
     char name[360];
-    CopyTextBounded(name, sizeof name, EntryFileName());
+    CopyText(name, sizeof name, EntryFileName());
     SeamSendName(CurrentOptions->ownerWindow, name);
     ReportProgress(1, 0);
 }

@@ -1,7 +1,6 @@
-// Bounded text helpers over the system's string and format calls.
+// The bounded copy and append, plain C++ over bytes: both builds link them (the engine
+// and the native tools as well as the setup).
 #include "setup/base/text.h"
-
-#include <windows.h>
 
 int CopyText(char *dst, size_t size, const char *src)
 {
@@ -29,21 +28,19 @@ int AppendText(char *dst, size_t size, const char *src)
     return CopyText(dst + used, size - used, src);
 }
 
-int FormatTextV(char *dst, size_t size, const char *format, va_list args)
+bool StartsWithIgnoringCase(const char *text, const char *word)
 {
-    // wvsprintfA writes at most 1024 characters and the terminator.
-    char scratch[1025];
-    int length = wvsprintfA(scratch, format, args);
-    if (length < 0)
-        scratch[0] = '\0';
-    return CopyText(dst, size, scratch);
+    for (; *word != '\0'; text++, word++) {
+        char c = *text;
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+        if (c != *word)
+            return false;  // also at the end of the text, whose terminator matches nothing
+    }
+    return true;
 }
 
-int FormatText(char *dst, size_t size, const char *format, ...)
+bool StartsWithCorvex(const char *name)
 {
-    va_list args;
-    va_start(args, format);
-    int whole = FormatTextV(dst, size, format, args);
-    va_end(args);
-    return whole;
+    return StartsWithIgnoringCase(name, "corvex");
 }

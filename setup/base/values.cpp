@@ -9,4 +9,5 @@ FILETIME SetupFileTime;
 char HandOffText[MAX_PATH];
 FILETIME CopyFileTime;
 HWND ProgressDialog;
+int CancelFlag;
 char DefaultFolder[DefaultFolderSize] = "C:\\Corvex";

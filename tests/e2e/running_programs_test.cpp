@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "setup/base/catalogue.h"
+#include "setup/base/names.h"
 #include "setup/probes.h"
 #include "tests/support/driver.h"
 #include "tests/support/scenario.h"
@@ -68,8 +69,8 @@ protected:
 
 TEST_F(RunningPrograms, RetryAsksAgainUntilBothMainProgramWindowsAreClosed)
 {
-    HWND newer = StartStandIn("corvex32", "/window Corvex2WClass", "Corvex2WClass");
-    HWND older = StartStandIn("corvex32", "/window CorvexWClass", "CorvexWClass");
+    HWND newer = StartStandIn("corvex32", std::string("/window ") + Corvex2WindowClass, Corvex2WindowClass);
+    HWND older = StartStandIn("corvex32", std::string("/window ") + CorvexWindowClass, CorvexWindowClass);
     StartSetup();
 
     ExpectRunningBox(1025);
@@ -83,7 +84,7 @@ TEST_F(RunningPrograms, RetryAsksAgainUntilBothMainProgramWindowsAreClosed)
 
 TEST_F(RunningPrograms, CancelEndsTheSetupWhileTheMainProgramRuns)
 {
-    for (const char *windowClass : {"CorvexWClass", "Corvex2WClass"}) {
+    for (const char *windowClass : {CorvexWindowClass, Corvex2WindowClass}) {
         SCOPED_TRACE(windowClass);
         HWND window = StartStandIn("corvex32", std::string("/window ") + windowClass, windowClass);
         StartSetup();

@@ -4,11 +4,8 @@
 
 #include <string>
 
-#include "setup/default_folder.h"
-#include "folder/paths.h"
+#include "folder/paths/paths.h"
 #include "tests/support/scenario.h"
-#include "tests/support/scratch_registry.h"
-#include "setup/base/values.h"
 
 namespace {
 
@@ -88,35 +85,6 @@ TEST_F(DoubleBytePaths, FolderTreeAndLongNames)
     EXPECT_EQ(ExpandLongPath(file.c_str(), output, 261), static_cast<int>(file.size()));
     EXPECT_EQ(std::string(output), file);
     EXPECT_TRUE(Has16BitProgram((base_ + KANJI).c_str()) == false);
-}
-
-TEST_F(DoubleBytePaths, OpenCommandInADoubleByteFolder)
-{
-    std::string folder = base_ + KANJI;
-    CreateDirectoryA(folder.c_str(), nullptr);
-    ASSERT_NE(GetFileAttributesA(folder.c_str()), INVALID_FILE_ATTRIBUTES);
-    ScratchRegistry roots;
-    HKEY command;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_CLASSES_ROOT, "Corvex\\shell\\open\\command", 0, nullptr, 0,
-                              KEY_ALL_ACCESS, nullptr, &command, nullptr), ERROR_SUCCESS);
-    // The trail byte 0x5C after the folder's name is no separator, and the blank test
-    // does not split a character either.
-    std::string text = "\"" + folder + "\\CORVEX32.EXE\" \"%1\"";
-    RegSetValueExA(command, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE *>(text.c_str()),
-                   static_cast<DWORD>(text.size() + 1));
-    RegCloseKey(command);
-    ComputeDefaultFolder();
-    EXPECT_EQ(std::string(DefaultFolder), folder);
-
-    // A program named with the character itself is not a "corvex" program.
-    text = folder + "\\" KANJI "corvex.exe %1";
-    ASSERT_EQ(RegOpenKeyExA(HKEY_CLASSES_ROOT, "Corvex\\shell\\open\\command", 0, KEY_ALL_ACCESS,
-                            &command), ERROR_SUCCESS);
-    RegSetValueExA(command, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE *>(text.c_str()),
-                   static_cast<DWORD>(text.size() + 1));
-    RegCloseKey(command);
-    ComputeDefaultFolder();
-    EXPECT_EQ(std::string(DefaultFolder), "C:\\Corvex");
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "tests/support/driver.h"
-#include "folder/paths.h"
+#include "folder/paths/paths.h"
 #include "tests/support/scenario.h"
 
 namespace {
@@ -24,7 +24,7 @@ protected:
     std::string base_, file_;
 };
 
-TEST_F(FileAccess, CanOpenExclusive)
+TEST_F(FileAccess, NoPathOrAFileNobodyHoldsOpensExclusivelyAFolderOrAMissingFileNot)
 {
     EXPECT_TRUE(CanOpenExclusive(nullptr));
     EXPECT_TRUE(CanOpenExclusive(""));
@@ -40,7 +40,7 @@ TEST_F(FileAccess, CanOpenExclusive)
     CloseHandle(reader);
 }
 
-TEST_F(FileAccess, HeldByAnotherProcess)
+TEST_F(FileAccess, AFileAnotherProcessHoldsOpensOnceItIsReleased)
 {
     driver::Program holder = driver::Start("\"" + scenario::StandIn("fileholder") + "\" /file \"" + file_ + "\"");
     ASSERT_NE(driver::WaitForWindow(holder.id, "CxFileHolder", nullptr), nullptr);
@@ -62,7 +62,7 @@ std::string FakeControl(const std::string &version, const std::string &folder)
     return copy;
 }
 
-TEST_F(FileAccess, FileVersionNumbers)
+TEST_F(FileAccess, VersionNumbersAreBothHalvesOrZeroWithoutAVersion)
 {
     struct Case {
         const char *version;

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "folder/paths.h"
+#include "folder/paths/paths.h"
 #include "tests/support/scenario.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "folder/folder_dialog.h"
-#include "folder/handover.h"
-#include "folder/install_folder.h"
+#include "folder/dialog/folder_dialog.h"
+#include "folder/dialog/handover.h"
+#include "folder/paths/install_folder.h"
 #include "setup/base/values.h"
 #include "tests/support/boxes.h"
 #include "tests/support/driver.h"
@@ -194,25 +194,6 @@ TEST(RemoveShellExtensionRegistrations, TheInfoTipHandlerGoesOnlyWhenItNamesAPro
         EXPECT_EQ(c.removed, !scenario::KeyExists(HKEY_CLASSES_ROOT, kInfoTipKey));
         EXPECT_TRUE(scenario::KeyExists(HKEY_CLASSES_ROOT, ".ZIP\\ShellEx"));
     }
-}
-
-TEST(WaitForFilesUnlocked, EmptyPathsPassAtOnceAndAHeldFileUntilTheTimeIsUp)
-{
-    DWORD start = GetTickCount();
-    EXPECT_EQ(1, WaitForFilesUnlocked(5000, "", ""));
-    EXPECT_LT(GetTickCount() - start, 100u);
-
-    std::string folder = scenario::FreshFolder("handover-wait");
-    std::string held = folder + "held.dll";
-    driver::Program holder = driver::Start("\"" + scenario::StandIn("fileholder") + "\" /file \"" + held + "\"");
-    driver::WaitForWindow(holder.id, "CxFileHolder", nullptr);
-    start = GetTickCount();
-    EXPECT_EQ(0, WaitForFilesUnlocked(700, "", held.c_str()));
-    DWORD waited = GetTickCount() - start;
-    EXPECT_GE(waited, 700u);
-    EXPECT_LT(waited, 1500u);
-    driver::Stop(holder);
-    EXPECT_EQ(1, WaitForFilesUnlocked(5000, held.c_str(), ""));
 }
 
 // A medium in `folder`: the seven documentation files with one stamp, and setup.cx.

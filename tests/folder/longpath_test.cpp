@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "folder/paths.h"
+#include "folder/paths/paths.h"
 #include "tests/support/scenario.h"
 
 namespace {
@@ -66,7 +66,7 @@ TEST_F(LongPath, ShortNamesBecomeLongNames)
     EXPECT_EQ(Expand(slashed), "C:/" + dir.substr(3));
 }
 
-TEST_F(LongPath, Wildcards)
+TEST_F(LongPath, AWildcardLastComponentStaysAndAWildcardFolderTakesItsFirstMatch)
 {
     std::string dir = base_ + "Long Folder Name\\Inner Directory";
     // A wildcard last component stays; the directories before it are expanded.
@@ -78,7 +78,7 @@ TEST_F(LongPath, Wildcards)
     EXPECT_EQ(Expand(base_ + "Long*\\Inner*\\*.txt").substr(0, 8), "(failed:");
 }
 
-TEST_F(LongPath, RootsAndSeparators)
+TEST_F(LongPath, RootsAndDotsStayAsWrittenAndAFailureKeepsWhatWasWritten)
 {
     // A path ending in "\." ends in the directory's backslash; dot components stay.
     EXPECT_EQ(Expand(base_ + "Long Folder Name\\."), base_ + "Long Folder Name\\");
@@ -101,7 +101,7 @@ TEST_F(LongPath, RootsAndSeparators)
         EXPECT_EQ(Expand(c.path), "(failed: " + c.partial + ")") << c.path;
 }
 
-TEST_F(LongPath, Capacity)
+TEST_F(LongPath, AResultBeyondTheCapacityFailsWhole)
 {
     std::string file = base_ + "Long Folder Name\\Inner Directory\\some file.txt";
     std::string shortFile = Short(file);

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "folder/paths.h"
+#include "folder/paths/paths.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ TEST(Scans, CompareWantedBytesAsUnsigned)
     EXPECT_EQ(Offset(path, FindCharOrEnd(path, 'z')), 5);
 }
 
-TEST(Scans, CharacterTests)
+TEST(Scans, LettersAreAsciiOnlyAndBothSlashesSeparate)
 {
     EXPECT_TRUE(IsAsciiLetter('A') && IsAsciiLetter('z'));
     EXPECT_FALSE(IsAsciiLetter('@') || IsAsciiLetter('[') || IsAsciiLetter('`') || IsAsciiLetter('{'));

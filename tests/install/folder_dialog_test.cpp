@@ -6,6 +6,9 @@
 #include <commctrl.h>
 #include <shlobj.h>
 
+#include <map>
+#include <regex>
+
 #include "setup/base/catalogue.h"
 #include "tests/support/scenario.h"
 
@@ -97,43 +100,102 @@ Template ReadTemplate(const std::string &program, int id)
     return result;
 }
 
-TEST(FolderDialogTemplate, IsBuiltAsDesigned)
+// What the resource script says of one control or of the dialog: kind, text, id and place.
+struct Declared {
+    std::string kind;  // LTEXT, EDITTEXT, PUSHBUTTON, DEFPUSHBUTTON, DIALOG
+    std::string text;
+    int id = 0;
+    short x = 0, y = 0, cx = 0, cy = 0;
+};
+
+std::string ReadSource(const std::string &relative)
 {
-    Template dialog = ReadTemplate(scenario::SetupExe(), 100);
-    EXPECT_EQ(0x80C800C0u, dialog.style);
-    EXPECT_EQ(38, dialog.x);
-    EXPECT_EQ(32, dialog.y);
-    EXPECT_EQ(209, dialog.cx);
-    EXPECT_EQ(110, dialog.cy);
+    std::string path = CX_SOURCE_FOLDER + relative;
+    for (char &c : path)
+        if (c == '/')
+            c = '\\';
+    return scenario::ReadFile(path);
+}
+
+// The script's UTF-8 text in the ANSI code page the built template is read back in.
+std::string Utf8ToAnsi(const std::string &text)
+{
+    wchar_t wide[1024] = L"";
+    int length = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), int(text.size()), wide, 1023);
+    char ansi[1024] = "";
+    WideCharToMultiByte(1252, 0, wide, length, ansi, sizeof ansi - 1, nullptr, nullptr);
+    return ansi;
+}
+
+// Dialog 100 as folder/dialog/install_folder.rc declares it, its ids resolved through the
+// header the script and the code include (and the system's IDOK, IDCANCEL).
+std::vector<Declared> DeclaredFolderDialog()
+{
+    std::map<std::string, int> ids = {{"IDOK", IDOK}, {"IDCANCEL", IDCANCEL}, {"-1", -1}};
+    std::string header = ReadSource("folder/dialog/install_folder_ids.h");
+    std::regex define(R"(#define\s+(\w+)\s+(\d+))");
+    for (std::sregex_iterator m(header.begin(), header.end(), define), end; m != end; ++m)
+        ids[(*m)[1]] = std::stoi((*m)[2]);
+
+    std::string script = ReadSource("folder/dialog/install_folder.rc");
+    std::vector<Declared> declared;
+    std::regex dialog(R"((\w+)\s+DIALOG\s+(\d+),\s*(\d+),\s*(\d+),\s*(\d+))");
+    std::smatch d;
+    if (!std::regex_search(script, d, dialog) || !ids.count(d[1])) {
+        ADD_FAILURE() << "no DIALOG statement in install_folder.rc";
+        return declared;
+    }
+    declared.push_back({"DIALOG", "", ids[d[1]], short(std::stoi(d[2])), short(std::stoi(d[3])),
+                        short(std::stoi(d[4])), short(std::stoi(d[5]))});
+    std::regex control(
+        R"re(\b(LTEXT|EDITTEXT|DEFPUSHBUTTON|PUSHBUTTON)\s+(?:"((?:[^"]|"")*)",\s*)?(-1|\w+),\s*(\d+),\s*(\d+),\s*(\d+),\s*(\d+))re");
+    for (std::sregex_iterator m(script.begin(), script.end(), control), end; m != end; ++m) {
+        const std::smatch &c = *m;
+        EXPECT_TRUE(ids.count(c[3])) << "unknown id " << c[3];
+        declared.push_back({c[1], Utf8ToAnsi(c[2]), ids[c[3]], short(std::stoi(c[4])),
+                            short(std::stoi(c[5])), short(std::stoi(c[6])), short(std::stoi(c[7]))});
+    }
+    return declared;
+}
+
+// The built dialog 100 is the one folder/dialog/install_folder.rc declares, control by
+// control, and has the styles the folder dialog relies on: the statics are plain visible
+// children without a group of their own (the wait writes into 106 and 107), the field
+// converts to the OEM code page and scrolls, OK is the default button.
+TEST(FolderDialogTemplate, IsTheDeclaredDialog)
+{
+    std::vector<Declared> declared = DeclaredFolderDialog();
+    ASSERT_EQ(8u, declared.size()) << "the dialog and its seven controls";
+    Template dialog = ReadTemplate(scenario::SetupExe(), declared[0].id);
+    EXPECT_EQ(DWORD(DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT), dialog.style);
+    EXPECT_EQ(declared[0].x, dialog.x);
+    EXPECT_EQ(declared[0].y, dialog.y);
+    EXPECT_EQ(declared[0].cx, dialog.cx);
+    EXPECT_EQ(declared[0].cy, dialog.cy);
     EXPECT_EQ(8, dialog.pointSize);
     EXPECT_EQ("MS Shell Dlg", dialog.font);
 
     const DWORD child = WS_CHILD | WS_VISIBLE;
-    const Item expected[] = {
-        {child | SS_LEFT, 8, 8, 201, 16, 106, 0x82,
-         "SETUP installiert Corvex im folgenden Ordner. Falls notwendig, wird dieser Ordner zuvor erstellt."},
-        {child | SS_LEFT, 8, 32, 201, 23, 107, 0x82,
-         "Wenn Sie Corvex in einem anderen Ordner bzw. auf einem anderen Laufwerk installieren m\xF6"
-         "chten, geben Sie den Pfad bitte hier ein:"},
-        {child | SS_LEFT, 8, 59, 46, 8, -1, 0x82, "&Installieren in:"},
-        {child | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL | ES_OEMCONVERT, 8, 70, 137, 12, 101, 0x81, ""},
-        {child | WS_TABSTOP | BS_PUSHBUTTON, 148, 69, 58, 14, 108, 0x80, "&Durchsuchen..."},
-        {child | WS_TABSTOP | BS_DEFPUSHBUTTON, 46, 90, 50, 14, IDOK, 0x80, "OK"},
-        {child | WS_TABSTOP | BS_PUSHBUTTON, 114, 90, 50, 14, IDCANCEL, 0x80, "Abbrechen"},
+    const std::map<std::string, std::pair<int, DWORD>> styleOf = {
+        {"LTEXT", {0x82, child | SS_LEFT}},
+        {"EDITTEXT", {0x81, child | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL | ES_OEMCONVERT}},
+        {"PUSHBUTTON", {0x80, child | WS_TABSTOP | BS_PUSHBUTTON}},
+        {"DEFPUSHBUTTON", {0x80, child | WS_TABSTOP | BS_DEFPUSHBUTTON}},
     };
-    ASSERT_EQ(std::size(expected), dialog.items.size());
+    ASSERT_EQ(declared.size() - 1, dialog.items.size());
     for (size_t i = 0; i < dialog.items.size(); i++) {
         const Item &item = dialog.items[i];
-        const Item &want = expected[i];
-        SCOPED_TRACE("item " + std::to_string(want.id));
+        const Declared &want = declared[i + 1];
+        SCOPED_TRACE(want.kind + " " + std::to_string(want.id));
         EXPECT_EQ(want.id, item.id);
-        EXPECT_EQ(want.classAtom, item.classAtom);
-        EXPECT_EQ(want.style, item.style);
+        EXPECT_EQ(want.text, item.text);
         EXPECT_EQ(want.x, item.x);
         EXPECT_EQ(want.y, item.y);
         EXPECT_EQ(want.cx, item.cx);
         EXPECT_EQ(want.cy, item.cy);
-        EXPECT_EQ(want.text, item.text);
+        ASSERT_TRUE(styleOf.count(want.kind));
+        EXPECT_EQ(styleOf.at(want.kind).first, item.classAtom);
+        EXPECT_EQ(styleOf.at(want.kind).second, item.style);
     }
 }
 
@@ -162,25 +224,25 @@ TEST_F(FolderDialog, ShowsTheProposedFolderCentredAndKeepsOkForAFilledField)
     StartSetup(Medium("sample"));
     ASSERT_NE(nullptr, dialog_);
     EXPECT_EQ("Corvex Setup", driver::Text(dialog_));
-    EXPECT_EQ(ProgramFilesFolder() + "\\Corvex", driver::ControlText(dialog_, 101));
+    EXPECT_EQ(ProgramFilesFolder() + "\\Corvex", driver::ControlText(dialog_, IDC_FOLDER_FIELD));
     RECT frame;
     GetWindowRect(dialog_, &frame);
     EXPECT_EQ((GetSystemMetrics(SM_CXSCREEN) + frame.left - frame.right) / 2, frame.left);
     EXPECT_EQ((GetSystemMetrics(SM_CYSCREEN) + frame.top - frame.bottom) / 2, frame.top);
 
-    HWND field = GetDlgItem(dialog_, 101);
+    HWND field = GetDlgItem(dialog_, IDC_FOLDER_FIELD);
     HWND ok = GetDlgItem(dialog_, IDOK);
     EXPECT_TRUE(IsWindowEnabled(ok));
-    driver::SetControlText(dialog_, 101, "");
+    driver::SetControlText(dialog_, IDC_FOLDER_FIELD, "");
     EXPECT_FALSE(IsWindowEnabled(ok));
     SendMessageA(field, WM_CHAR, 'x', 1);
     EXPECT_TRUE(IsWindowEnabled(ok));
 
     // Typed characters stop at 259.
-    driver::SetControlText(dialog_, 101, "");
+    driver::SetControlText(dialog_, IDC_FOLDER_FIELD, "");
     for (int i = 0; i < 300; i++)
         SendMessageA(field, WM_CHAR, 'a' + i % 26, 1);
-    EXPECT_EQ(259u, driver::ControlText(dialog_, 101).size());
+    EXPECT_EQ(259u, driver::ControlText(dialog_, IDC_FOLDER_FIELD).size());
 
     driver::PressButton(dialog_, IDCANCEL);
     ExpectFailureEnd();
@@ -215,26 +277,68 @@ void WaitForBrowserReady(HWND browser)
     }
 }
 
+// The text of the item selected in the browser's tree (of another process), or "" when
+// none is: the item and its text buffer are read through that process's memory, where the
+// tree's own message expects them.
+std::string SelectedItemText(HANDLE process, HWND tree)
+{
+    LRESULT item = SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0);
+    if (item == 0)
+        return "";
+    const SIZE_T textSize = MAX_PATH;
+    char *remote = static_cast<char *>(
+        VirtualAllocEx(process, nullptr, sizeof(TVITEMA) + textSize, MEM_COMMIT, PAGE_READWRITE));
+    if (remote == nullptr)
+        return "";
+    TVITEMA query = {};
+    query.mask = TVIF_TEXT;
+    query.hItem = reinterpret_cast<HTREEITEM>(item);
+    query.pszText = remote + sizeof(TVITEMA);
+    query.cchTextMax = textSize;
+    char text[MAX_PATH] = "";
+    if (WriteProcessMemory(process, remote, &query, sizeof query, nullptr) &&
+        SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(remote)))
+        ReadProcessMemory(process, remote + sizeof(TVITEMA), text, sizeof text - 1, nullptr);
+    VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    return text;
+}
+
+// Whether the tree's selected item shows `path`: its last component, or for a drive's
+// root an item naming the drive ("Lokaler Datentr\xe4ger (C:)").
+bool ShowsPath(const std::string &itemText, const std::string &path)
+{
+    if (path.size() == 3 && path[1] == ':')
+        return itemText.find(path.substr(0, 2)) != std::string::npos;
+    std::string last = path.substr(path.find_last_of('\\') + 1);
+    return lstrcmpiA(itemText.c_str(), last.c_str()) == 0;
+}
+
 // Selects `path` in the browser of another process: the path is written into that
-// process, as the browser's own message expects a pointer there.
+// process, as the browser's own message expects a pointer there. In a fresh prefix the
+// shell's folders are not yet known to a first browser, which then ignores the selection:
+// it is sent again until the tree's selected item is the folder asked for.
 void SelectInBrowser(const driver::Program &program, HWND browser, const std::string &path)
 {
     WaitForBrowserReady(browser);
-    HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE, FALSE, program.id);
+    HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE,
+                                 FALSE, program.id);
     ASSERT_NE(nullptr, process);
     void *remote = VirtualAllocEx(process, nullptr, path.size() + 1, MEM_COMMIT, PAGE_READWRITE);
     ASSERT_NE(nullptr, remote);
     ASSERT_TRUE(WriteProcessMemory(process, remote, path.c_str(), path.size() + 1, nullptr));
-    // A selection opens the tree down to the folder, so the tree's count grows. In a fresh
-    // prefix the shell's folders are not yet known to a first browser, which then ignores
-    // the selection: it is sent again until it is taken.
     HWND tree = GetDlgItem(browser, 0x3741);
-    LRESULT before = SendMessageA(tree, TVM_GETCOUNT, 0, 0);
-    for (int attempt = 0; attempt < 50; attempt++) {
+    DWORD start = GetTickCount();
+    std::string shown;
+    for (;;) {
         SendMessageA(browser, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(remote));
-        Sleep(100);
-        if (SendMessageA(tree, TVM_GETCOUNT, 0, 0) > before)
+        shown = SelectedItemText(process, tree);
+        if (ShowsPath(shown, path))
             break;
+        if (GetTickCount() - start > driver::kDefaultTimeout) {
+            ADD_FAILURE() << "the browser does not select " << path << " (it shows \"" << shown << "\")";
+            break;
+        }
+        Sleep(20);
     }
     VirtualFreeEx(process, remote, 0, MEM_RELEASE);
     CloseHandle(process);
@@ -246,7 +350,13 @@ TEST_F(FolderDialog, BrowsingAppendsCorvexUnlessTheFolderIsOne)
     // own. (A drive letter mapped while Wine runs is not in the browser's tree until Wine
     // starts again, so the folders lie on C:, whose root stands for any drive's.)
     const std::string p = base_;
+    // The field takes 259 characters: a folder of 252 leaves room for "\\Corvex", one of
+    // 253 does not and is shown as chosen.
+    const std::string room = p + std::string(252 - p.size(), 'r');
+    const std::string noRoom = p + std::string(253 - p.size(), 'n');
     const struct { std::string chosen; std::string field; } cases[] = {
+        {room, room + "\\Corvex"},
+        {noRoom, noRoom},
         {p + "Programme", p + "Programme\\Corvex"},
         {p + "a\\Corvex", p + "a\\Corvex"},
         {p + "b\\CORVEX", p + "b\\CORVEX"},
@@ -261,7 +371,7 @@ TEST_F(FolderDialog, BrowsingAppendsCorvexUnlessTheFolderIsOne)
     ASSERT_NE(nullptr, dialog_);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.chosen);
-        driver::PressButton(dialog_, 108);
+        driver::PressButton(dialog_, IDC_FOLDER_BROWSE);
         HWND browser = WaitForBrowser(setup_.id, dialog_);
         ASSERT_NE(nullptr, browser);
         RECT frame;
@@ -270,16 +380,16 @@ TEST_F(FolderDialog, BrowsingAppendsCorvexUnlessTheFolderIsOne)
         SelectInBrowser(setup_, browser, c.chosen);
         driver::PressButton(browser, IDOK);
         driver::WaitForWindowGone(browser);
-        EXPECT_EQ(c.field, driver::ControlText(dialog_, 101));
+        EXPECT_EQ(c.field, driver::ControlText(dialog_, IDC_FOLDER_FIELD));
     }
     // Cancelling the browser keeps the field.
-    driver::SetControlText(dialog_, 101, "C:\\kept");
-    driver::PressButton(dialog_, 108);
+    driver::SetControlText(dialog_, IDC_FOLDER_FIELD, "C:\\kept");
+    driver::PressButton(dialog_, IDC_FOLDER_BROWSE);
     HWND browser = WaitForBrowser(setup_.id, dialog_);
     ASSERT_NE(nullptr, browser);
     driver::PressButton(browser, IDCANCEL);
     driver::WaitForWindowGone(browser);
-    EXPECT_EQ("C:\\kept", driver::ControlText(dialog_, 101));
+    EXPECT_EQ("C:\\kept", driver::ControlText(dialog_, IDC_FOLDER_FIELD));
     driver::PressButton(dialog_, IDCANCEL);
     ExpectFailureEnd();
 }
@@ -372,7 +482,7 @@ TEST_F(Refusals, AHelpFileInUseAfterAQuarterSecondWithTheDialogStillAnswering)
     HoldFile(install_ + "\\corvex.hlp");
     StartSetup(Medium("sample"));
     ASSERT_NE(nullptr, dialog_);
-    driver::SetControlText(dialog_, 101, install_);
+    driver::SetControlText(dialog_, IDC_FOLDER_FIELD, install_);
     DWORD pressed = GetTickCount();
     driver::PressButton(dialog_, IDOK);
     // A second OK and Cancel during the wait are ignored.

@@ -57,7 +57,7 @@ HWND Scenario::StartSetup(const std::string &medium, const std::string &argument
     DWORD start = GetTickCount();
     do {
         for (HWND window : driver::TopLevelWindows(setup_.id, "#32770"))
-            if (GetDlgItem(window, 101) != nullptr && IsWindowVisible(GetDlgItem(window, IDOK)))
+            if (GetDlgItem(window, IDC_FOLDER_FIELD) != nullptr && IsWindowVisible(GetDlgItem(window, IDOK)))
                 return dialog_ = window;
         Sleep(20);
     } while (GetTickCount() - start < driver::kDefaultTimeout);
@@ -67,7 +67,7 @@ HWND Scenario::StartSetup(const std::string &medium, const std::string &argument
 
 void Scenario::Accept(const std::string &folder)
 {
-    driver::SetControlText(dialog_, 101, folder);
+    driver::SetControlText(dialog_, IDC_FOLDER_FIELD, folder);
     driver::PressButton(dialog_, IDOK);
 }
 
@@ -95,7 +95,7 @@ void Scenario::ExpectOwnedByDialog(const driver::MessageBox &box)
 void Scenario::ExpectDialogOpen()
 {
     ASSERT_TRUE(IsWindow(dialog_));
-    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog_, 101)));
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog_, IDC_FOLDER_FIELD)));
     EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog_, IDOK)));
     EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog_, IDCANCEL)));
     // It still answers: a round trip through the setup's thread.

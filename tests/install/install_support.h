@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "folder/dialog/install_folder_ids.h"
 #include "tests/support/driver.h"
 #include "tests/support/scenario.h"
 

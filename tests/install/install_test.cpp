@@ -4,6 +4,7 @@
 #include "tests/install/install_support.h"
 
 #include "setup/base/catalogue.h"
+#include "setup/base/names.h"
 #include "tests/support/scenario.h"
 
 namespace install {
@@ -100,7 +101,7 @@ protected:
     DWORD WhenRowShows(const std::string &row, DWORD start)
     {
         while (GetTickCount() - start < 20000) {
-            if (driver::ControlText(dialog_, 107) == row)
+            if (driver::ControlText(dialog_, IDC_FOLDER_HINT) == row)
                 return GetTickCount() - start;
             Sleep(10);
         }
@@ -137,11 +138,24 @@ TEST_F(Handover, AStubOfTheSameVersionIsNeitherWaitedForNorWritten)
     EXPECT_TRUE(SameTime(before, WriteTime(stub)));
 }
 
-TEST_F(Handover, AnOlderStubIsWaitedForAndOverwritten)
+// An installed stub whose version is not the embedded one's (4.1.0.0): an older one, and
+// one that differs only in the version's low 32 bits.
+class AnotherStubVersion : public Handover, public testing::WithParamInterface<const char *> {};
+
+INSTANTIATE_TEST_SUITE_P(Installed, AnotherStubVersion, testing::Values("4.0.0.0", "4.1.0.1"),
+                         [](const testing::TestParamInfo<const char *> &info) {
+                             std::string name = std::string("Version_") + info.param;
+                             for (char &c : name)
+                                 if (c == '.')
+                                     c = '_';
+                             return name;
+                         });
+
+TEST_P(AnotherStubVersion, IsWaitedForAndOverwritten)
 {
     CreateDirectoryA(install_.c_str(), nullptr);
     std::string stub = install_ + "\\CXSHLSTB.DLL";
-    ASSERT_TRUE(CopyFileA(FakeStub("4.0.0.0").c_str(), stub.c_str(), FALSE));
+    ASSERT_TRUE(CopyFileA(FakeStub(GetParam()).c_str(), stub.c_str(), FALSE));
     HoldFile(stub, 2500);
     StartSetup(Medium("sample"));
     ASSERT_NE(nullptr, dialog_);
@@ -159,17 +173,17 @@ TEST_F(Handover, TheWaitIsShownInTheDialogUntilTheExtensionIsFree)
     HoldFile(install_ + "\\cxshlex1.dll", 3000);
     StartSetup(Medium("sample"));
     ASSERT_NE(nullptr, dialog_);
-    std::string status = driver::ControlText(dialog_, 106);
+    std::string status = driver::ControlText(dialog_, IDC_FOLDER_STATUS);
     DWORD pressed = GetTickCount();
     Accept(install_);
     // The notice after the first half second, then an asterisk per further second.
     DWORD notice = ~0u;
     while (GetTickCount() - pressed < 5000 && notice == ~0u)
-        if (driver::ControlText(dialog_, 106) != status)
+        if (driver::ControlText(dialog_, IDC_FOLDER_STATUS) != status)
             notice = GetTickCount() - pressed;
         else
             Sleep(10);
-    EXPECT_EQ(CatalogueText(1029), driver::ControlText(dialog_, 106));
+    EXPECT_EQ(CatalogueText(1029), driver::ControlText(dialog_, IDC_FOLDER_STATUS));
     EXPECT_GE(notice, 450u);
     EXPECT_LE(notice, 1200u);
     DWORD one = WhenRowShows("*", pressed);
@@ -178,7 +192,7 @@ TEST_F(Handover, TheWaitIsShownInTheDialogUntilTheExtensionIsFree)
     EXPECT_LE(one, 2200u);
     EXPECT_GE(two, 2400u);
     EXPECT_LE(two, 3200u);
-    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog_, 101)));
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog_, IDC_FOLDER_FIELD)));
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog_, IDOK)));
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog_, IDCANCEL)));
     ExpectHandOff();
@@ -200,7 +214,7 @@ protected:
         DWORD asked = GetTickCount() - pressed;
         EXPECT_GE(asked, 16400u);
         EXPECT_LE(asked, 18500u);
-        EXPECT_EQ(std::string(15, '*'), driver::ControlText(dialog_, 107));
+        EXPECT_EQ(std::string(15, '*'), driver::ControlText(dialog_, IDC_FOLDER_HINT));
         std::string question = std::string(CatalogueText(1039)).substr(1) + std::string(CatalogueText(1040)).substr(1) +
                                std::string(CatalogueText(1041)).substr(1) + CatalogueText(1042);
         EXPECT_EQ(question, box.text);
@@ -276,12 +290,6 @@ protected:
             RegDeleteKeyA(HKEY_CLASSES_ROOT, key);
     }
 
-    void SkipWithoutSmallDrives()
-    {
-        if (small_.rfind("mounted", 0) != 0)
-            GTEST_SKIP() << small_;
-    }
-
     std::string small_;
 };
 
@@ -298,7 +306,7 @@ TEST_F(WholeInstall, TheDefaultsInstallEveryFileAndHandOver)
 
     StartSetup(Medium("sample"), "-argv0 C:\\Downloads\\corvex.zip");
     ASSERT_NE(nullptr, dialog_);
-    EXPECT_EQ(folder, driver::ControlText(dialog_, 101));
+    EXPECT_EQ(folder, driver::ControlText(dialog_, IDC_FOLDER_FIELD));
     driver::PressButton(dialog_, IDOK);
     ExpectHandOff();
     EXPECT_EQ("commandline=\"" + folder + "\\CORVEX32.EXE\" /installS /f:\"C:\\Downloads\\corvex.zip\"\r\n"
@@ -425,7 +433,7 @@ TEST_F(WholeInstall, CancelInTheFolderDialogCreatesNothing)
 {
     StartSetup(Medium("sample"));
     ASSERT_NE(nullptr, dialog_);
-    driver::SetControlText(dialog_, 101, install_);
+    driver::SetControlText(dialog_, IDC_FOLDER_FIELD, install_);
     driver::PressButton(dialog_, IDCANCEL);
     ExpectFailureEnd();
     EXPECT_FALSE(Exists(install_));
@@ -439,7 +447,7 @@ TEST_F(WholeInstall, CancelConfirmedDuringTheExtractionLeavesNoPartialFile)
     HWND progress = nullptr;
     for (DWORD start = GetTickCount(); progress == nullptr && GetTickCount() - start < 20000; Sleep(5))
         for (HWND window : driver::TopLevelWindows(setup_.id, "#32770"))
-            if (FindWindowExA(window, nullptr, "Meter", nullptr) != nullptr)
+            if (FindWindowExA(window, nullptr, METER_CLASS_NAME, nullptr) != nullptr)
                 progress = window;
     ASSERT_NE(nullptr, progress);
     // Held still while Cancel is clicked, so that the click lands before the end.
@@ -452,50 +460,59 @@ TEST_F(WholeInstall, CancelConfirmedDuringTheExtractionLeavesNoPartialFile)
     EXPECT_FALSE(Exists(install_ + "\\MEDIA.PAK"));
 }
 
-TEST_F(WholeInstall, ADriveThatFillsUpDuringTheExtraction)
+// Installations onto the small full drives of prepare.sh: each ends with its message,
+// owned by the window at work, then text 1006.
+struct SmallDriveCase {
+    const char *name;
+    const char *folder;     // the install folder on the small drive
+    const char *medium;
+    unsigned textId;        // the failing step's message
+    const char *namedFile;  // the file the message names; null: the entry being extracted
+    bool ownedByDialog;     // dialog 100 owns the box (else the progress dialog)
+};
+
+const SmallDriveCase kSmallDrives[] = {
+    // R: 64 KiB, filled by setup.cx's entries: the file being written is named and gone.
+    {"FillsUpDuringTheExtraction", "R:\\Corvex", "sample", 1036, nullptr, false},
+    // T: takes the product of "bigdocs" but not its README.TXT of 2 MiB.
+    {"FillsUpDuringTheDocumentationCopy", "T:\\Corvex", "bigdocs", 1019, "T:\\Corvex\\README.TXT", false},
+    // S: 4 KiB, which no stub library fits.
+    {"TakesNoStubLibrary", "S:\\Corvex", "sample", 1054, "", true},
+};
+
+class SmallDrive : public WholeInstall, public testing::WithParamInterface<SmallDriveCase> {};
+
+INSTANTIATE_TEST_SUITE_P(Drives, SmallDrive, testing::ValuesIn(kSmallDrives),
+                         [](const testing::TestParamInfo<SmallDriveCase> &info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_P(SmallDrive, EndsTheSetupWithTheFailingStepsMessage)
 {
-    SkipWithoutSmallDrives();
-    scenario::DeleteTree("R:\\Corvex");
-    StartSetup(Medium("sample"));
+    const SmallDriveCase &c = GetParam();
+    if (small_.rfind("mounted", 0) != 0)
+        GTEST_SKIP() << small_;
+    scenario::DeleteTree(c.folder);
+    StartSetup(Medium(c.medium));
     ASSERT_NE(nullptr, dialog_);
-    Accept("R:\\Corvex");
+    Accept(c.folder);
     driver::MessageBox box = driver::WaitForMessageBox(setup_.id);
+    std::string named = c.namedFile != nullptr ? c.namedFile : "";
+    if (c.namedFile == nullptr) {
+        size_t from = box.text.find("von ") + 4;
+        named = box.text.substr(from, box.text.find(".  ") - from);
+        EXPECT_EQ(0u, named.find(std::string(c.folder) + "\\")) << named;
+    }
+    EXPECT_EQ(TextWith(c.textId, named), box.text);
+    EXPECT_EQ(UINT(MB_ICONERROR), box.icon);
+    EXPECT_EQ(std::vector<int>({IDOK}), box.buttons);
+    if (c.ownedByDialog)
+        ExpectOwnedByDialog(box);
     Answer(box, IDOK);
     ExpectFailureEnd();
-    // The file being written when the drive filled up is named, and gone.
-    size_t from = box.text.find("von ") + 4;
-    std::string written = box.text.substr(from, box.text.find(".  ") - from);
-    EXPECT_EQ(TextWith(1036, written), box.text);
-    EXPECT_EQ(0u, written.find("R:\\Corvex\\")) << written;
-    EXPECT_FALSE(Exists(written));
-    scenario::DeleteTree("R:\\Corvex");
-}
-
-TEST_F(WholeInstall, ADriveThatFillsUpDuringTheDocumentationCopy)
-{
-    SkipWithoutSmallDrives();
-    scenario::DeleteTree("T:\\Corvex");
-    StartSetup(Medium("bigdocs"));
-    ASSERT_NE(nullptr, dialog_);
-    Accept("T:\\Corvex");
-    driver::MessageBox box = ExpectBox(TextWith(1019, "T:\\Corvex\\README.TXT"), MB_ICONERROR, {IDOK});
-    Answer(box, IDOK);
-    ExpectFailureEnd();
-    scenario::DeleteTree("T:\\Corvex");
-}
-
-TEST_F(WholeInstall, AStubThatCannotBeWrittenEndsTheSetup)
-{
-    SkipWithoutSmallDrives();
-    scenario::DeleteTree("S:\\Corvex");
-    StartSetup(Medium("sample"));
-    ASSERT_NE(nullptr, dialog_);
-    Accept("S:\\Corvex");
-    driver::MessageBox box = ExpectBox(CatalogueText(1054), MB_ICONERROR, {IDOK});
-    ExpectOwnedByDialog(box);
-    Answer(box, IDOK);
-    ExpectFailureEnd();
-    scenario::DeleteTree("S:\\Corvex");
+    if (c.namedFile == nullptr)
+        EXPECT_FALSE(Exists(named)) << "the file being written when the drive filled up stays";
+    scenario::DeleteTree(c.folder);
 }
 
 }  // namespace

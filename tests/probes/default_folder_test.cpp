@@ -8,7 +8,7 @@
 #include "setup/default_folder.h"
 #include "tests/support/scenario.h"
 #include "tests/support/scratch_registry.h"
-#include "folder/paths.h"
+#include "folder/paths/paths.h"
 #include "setup/base/values.h"
 
 namespace {
@@ -162,21 +162,6 @@ TEST_F(DefaultFolderTable, OldProgramInTheFallbackFolder)
     ScratchRegistry registry;
     ComputeDefaultFolder();
     EXPECT_STREQ(DefaultFolder, "C:\\Corvex32");
-}
-
-TEST(Has16BitProgram, Cases)
-{
-    std::string base = scenario::FreshFolder("probes-16bit-" + std::to_string(GetCurrentProcessId()));
-    CreateDirectoryA((base + "dir").c_str(), nullptr);
-    CreateDirectoryA((base + "dir\\corvex.exe").c_str(), nullptr);  // any entry counts
-    Touch(base + "corvex.exe");
-    EXPECT_TRUE(Has16BitProgram(base.c_str()));
-    EXPECT_TRUE(Has16BitProgram(base.substr(0, base.size() - 1).c_str()));
-    EXPECT_TRUE(Has16BitProgram((base + "dir").c_str()));
-    EXPECT_FALSE(Has16BitProgram((base + "dir\\corvex.exe").c_str()));
-    EXPECT_FALSE(Has16BitProgram(""));
-    EXPECT_FALSE(Has16BitProgram(std::string(400, 'x').c_str()));
-    scenario::DeleteTree(base);
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 #include "tests/support/scenario.h"
 #include "tests/support/scratch_registry.h"
 #include "setup/base/center.h"
-#include "folder/paths.h"
+#include "folder/paths/paths.h"
 
 namespace {
 
@@ -220,32 +220,30 @@ TEST_F(ExclusiveWait, KeepsTheQueueMoving)
 
 TEST(Center, ByTheNumbers)
 {
-    int screenWidth = GetSystemMetrics(SM_CXSCREEN), screenHeight = GetSystemMetrics(SM_CYSCREEN);
-    struct Case {
+    // The scripts' display is 1024 x 768. Odd remainders are cut toward zero, also for a
+    // window larger than the screen: 3 pixels too wide gives -1, not -2.
+    if (GetSystemMetrics(SM_CXSCREEN) != 1024 || GetSystemMetrics(SM_CYSCREEN) != 768)
+        GTEST_SKIP() << "the expected positions are those of a 1024 x 768 screen";
+    const struct {
         int width, height;
-    } const cases[] = {{200, 100}, {201, 101}, {screenWidth + 3, screenHeight + 5}, {10, 10}};
-    for (const Case &c : cases) {
+        int left, top;
+    } cases[] = {
+        {200, 100, 412, 334},
+        {201, 101, 411, 333},
+        {1027, 773, -1, -2},
+        {10, 10, 507, 379},
+    };
+    for (const auto &c : cases) {
         HWND window = CreateWindowExA(0, "STATIC", "", WS_POPUP, 7, 9, c.width, c.height, nullptr,
                                       nullptr, GetModuleHandleA(nullptr), nullptr);
         ASSERT_NE(window, nullptr);
         CenterWindow(window);
         RECT frame;
         GetWindowRect(window, &frame);
-        // Signed and truncated toward zero: 3 pixels too wide gives -1, not -2.
-        EXPECT_EQ(frame.left, (screenWidth - c.width) / 2) << c.width;
-        EXPECT_EQ(frame.top, (screenHeight - c.height) / 2) << c.height;
+        EXPECT_EQ(frame.left, c.left) << c.width;
+        EXPECT_EQ(frame.top, c.top) << c.height;
         EXPECT_EQ(frame.right - frame.left, c.width);
         EXPECT_EQ(frame.bottom - frame.top, c.height);
-        DestroyWindow(window);
-    }
-    if (screenWidth == 1024 && screenHeight == 768) {
-        HWND window = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr,
-                                      GetModuleHandleA(nullptr), nullptr);
-        CenterWindow(window);
-        RECT frame;
-        GetWindowRect(window, &frame);
-        EXPECT_EQ(frame.left, 412);
-        EXPECT_EQ(frame.top, 334);
         DestroyWindow(window);
     }
 }

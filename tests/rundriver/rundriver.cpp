@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 
+#include "setup/base/names.h"
 #include "tests/support/driver.h"
 #include "tests/support/scenario.h"
 
@@ -56,7 +57,7 @@ void Handle(const driver::Program &setup, HWND window)
     // A message box's text is the static 0xFFFF beside its icon 0x440 (a dialog's label
     // may have the id 0xFFFF too).
     bool isMessageBox = GetDlgItem(window, 0xFFFF) != nullptr && GetDlgItem(window, 0x440) != nullptr;
-    bool isProgress = FindWindowExA(window, nullptr, "Meter", nullptr) != nullptr;
+    bool isProgress = FindWindowExA(window, nullptr, METER_CLASS_NAME, nullptr) != nullptr;
     printf("%s \"%s\"\n", isMessageBox ? "Message box" : "Window", box.caption.c_str());
     if (isMessageBox)
         printf("  text: %s\n", box.text.c_str());

@@ -6,7 +6,7 @@
 
 #include "tests/support/boxes.h"
 #include "tests/support/driver.h"
-#include "folder/install_folder.h"
+#include "folder/paths/install_folder.h"
 #include "tests/support/scenario.h"
 #include "setup/setup.h"
 

@@ -7,6 +7,7 @@
 
 #include "tests/support/boxes.h"
 #include "tests/support/driver.h"
+#include "setup/base/catalogue.h"
 #include "setup/base/messages.h"
 #include "setup/setup.h"
 
@@ -31,10 +32,13 @@ protected:
 
 TEST_F(Messages, TheStringTableHoldsExactlyTheCatalogueIds)
 {
-    const std::vector<unsigned> expected = {
-        1004, 1005, 1006, 1013, 1016, 1017, 1018, 1019, 1021, 1022, 1023, 1024, 1025, 1026,
-        1029, 1030, 1031, 1032, 1033, 1034, 1035, 1036, 1037, 1039, 1040, 1041, 1042, 1044,
-        1045, 1046, 1047, 1048, 1049, 1050, 1051, 1052, 1053, 1054, 1055, 1056, 1057};
+    // The compiled catalogue comes from the same setup/messages.txt as the string table.
+    unsigned count = 0;
+    const CatalogueEntry *entries = CatalogueEntries(&count);
+    std::vector<unsigned> expected;
+    for (unsigned i = 0; i < count; i++)
+        expected.push_back(entries[i].id);
+    ASSERT_FALSE(expected.empty());
     std::vector<unsigned> present;
     for (unsigned id = 0; id < 9000; id++) {
         char text[8];

@@ -3,6 +3,7 @@
 // product_state lock), asked for through CoGetClassObject and CoCreateInstance.
 #include <gtest/gtest.h>
 
+#include "setup/base/names.h"
 #include "tests/shlstub/fixture.h"
 
 namespace {
@@ -49,7 +50,7 @@ TEST_F(StubCom, ServedThroughTheRealExtensionAndFreedWithIt)
                                reinterpret_cast<void **>(&factory)), S_OK);
     ASSERT_NE(factory, nullptr);
     EXPECT_NE(GetModuleHandleA(folder.stub.c_str()), nullptr);
-    HMODULE real = GetModuleHandleA("cxshlex1.dll");
+    HMODULE real = GetModuleHandleA(REAL_EXTENSION_NAME);
     ASSERT_NE(real, nullptr);
     // The factory is the real extension's own.
     auto realGet = reinterpret_cast<GetClassObjectEntry>(

@@ -5,8 +5,10 @@
 
 #include <fstream>
 
+#include "setup/base/names.h"
+
 const CLSID StubClass = {0x3f8a61d4, 0x5c27, 0x11ce, {0x8b, 0x14, 0x6a, 0x7c, 0x2e, 0x91, 0xd0, 0xf0}};
-const char StubClassKey[] = "CLSID\\{3f8a61d4-5c27-11ce-8b14-6a7c2e91d0f0}\\InProcServer32";
+const char StubClassKey[] = "CLSID\\" STUB_CLASS_ID "\\InProcServer32";
 const char StubClassText[] = "{3F8A61D4-5C27-11CE-8B14-6A7C2E91D0F0}";
 
 std::string WindowsPath(const char *path)
@@ -32,12 +34,12 @@ CaseFolder MakeCaseFolder(const char *name, const char *variant)
     CaseFolder folder;
     folder.dir = base + "\\" + name + "\\";
     CreateDirectoryA(folder.dir.c_str(), nullptr);
-    folder.stub = folder.dir + "CXSHLSTB.DLL";
+    folder.stub = folder.dir + STUB_LIBRARY_NAME;
     folder.record = folder.dir + "record.txt";
     CopyFileA(WindowsPath(CX_SHLSTUB_DLL).c_str(), folder.stub.c_str(), FALSE);
     if (variant != nullptr) {
         std::string real = WindowsPath(CX_SHLEX1_DIR) + "\\" + variant + "\\cxshlex1.dll";
-        CopyFileA(real.c_str(), (folder.dir + "cxshlex1.dll").c_str(), FALSE);
+        CopyFileA(real.c_str(), (folder.dir + REAL_EXTENSION_NAME).c_str(), FALSE);
     }
     DeleteFileA(folder.record.c_str());
     SetEnvironmentVariableA("CXSHLEX1_RECORD", folder.record.c_str());
@@ -46,9 +48,14 @@ CaseFolder MakeCaseFolder(const char *name, const char *variant)
 
 void RemoveCaseFolder(const CaseFolder &folder)
 {
-    for (const char *file : {"CXSHLSTB.DLL", "cxshlex1.dll", "record.txt"})
+    for (const char *file : {STUB_LIBRARY_NAME, REAL_EXTENSION_NAME, "record.txt"})
         DeleteFileA((folder.dir + file).c_str());
     RemoveDirectoryA(folder.dir.c_str());
+    // The process's own cxshlstub-<pid> folder goes with its last case folder (it stays
+    // while another is in it); a process that was killed leaves it to the run's clean-up
+    // (tests/support/cleanup.cpp).
+    std::string base = folder.dir.substr(0, folder.dir.size() - 1);
+    RemoveDirectoryA(base.substr(0, base.find_last_of('\\')).c_str());
 }
 
 void SetStandIn(const char *name, const char *value)
@@ -91,7 +98,7 @@ std::vector<std::string> Loads(const std::vector<std::string> &record)
 
 bool RealExtensionLoaded()
 {
-    return GetModuleHandleA("cxshlex1.dll") != nullptr;
+    return GetModuleHandleA(REAL_EXTENSION_NAME) != nullptr;
 }
 
 long WaitUntilFreed(DWORD limit)

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <thread>
 
+#include "setup/base/names.h"
 #include "tests/support/scenario.h"
 #include "tests/support/scratch_registry.h"
 #include "tests/shlstub/fixture.h"
@@ -66,7 +67,7 @@ TEST_F(StubRequests, FirstRequestLoadsTheRealExtensionAndEveryAnswerIsItsOwn)
 
     void *object = nullptr;
     ASSERT_EQ(Request(&object), S_OK);
-    HMODULE real = GetModuleHandleA("cxshlex1.dll");
+    HMODULE real = GetModuleHandleA(REAL_EXTENSION_NAME);
     ASSERT_NE(real, nullptr);
     auto realGet = reinterpret_cast<GetClassObjectEntry>(
         reinterpret_cast<void *>(GetProcAddress(real, "DllGetClassObject")));

@@ -4,6 +4,7 @@
 //   /never         keeps the file even after message 1543
 //   /record PATH   writes "reloaded" there when message 1543 comes
 // On message 1543 (FM_RELOAD_EXTENSIONS) it lets the file go, unless /never was given.
+#include "setup/base/names.h"
 #include "tests/standins/standin.h"
 
 namespace {
@@ -37,7 +38,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR arguments, int)
     }
     neverRelease = HasArgument(arguments, "/never");
     ArgumentValue(arguments, "/record", recordPath, sizeof recordPath);
-    int result = RunWindow("WFS_Frame", "Datei-Manager", OnMessage);
+    int result = RunWindow(FileManagerWindowClass, "Datei-Manager", OnMessage);
     if (addOnFile != INVALID_HANDLE_VALUE)
         CloseHandle(addOnFile);
     return result;

@@ -5,6 +5,7 @@
 //   /noatom        do not hold the atom
 //   /hang          stop answering once the window is shown, as a tool that hangs does
 //                  (for a minute, then it takes what was sent meanwhile)
+#include "setup/base/names.h"
 #include "tests/standins/standin.h"
 
 #include <stdio.h>
@@ -53,10 +54,10 @@ void StoreHandle(HWND window)
     else
         snprintf(text, sizeof text, "%lu", static_cast<unsigned long>(reinterpret_cast<ULONG_PTR>(window)));
     HKEY key;
-    if (RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Orlend Works\\Corvex\\Corvex", 0, nullptr, 0,
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, HotlistKey, 0, nullptr, 0,
                         KEY_WRITE, nullptr, &key, nullptr) != ERROR_SUCCESS)
         return;
-    RegSetValueExA(key, "Hotlist Window Handle", 0, REG_SZ, reinterpret_cast<const BYTE *>(text),
+    RegSetValueExA(key, HotlistValue, 0, REG_SZ, reinterpret_cast<const BYTE *>(text),
                    DWORD(strlen(text) + 1));
     RegCloseKey(key);
 }
@@ -70,7 +71,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR arguments, int)
     hangs = HasArgument(arguments, "/hang");
     ATOM atom = 0;
     if (!HasArgument(arguments, "/noatom"))
-        atom = GlobalAddAtomA("Corvex Hotlist Active");
+        atom = GlobalAddAtomA(HotlistAtom);
     int result = RunWindow("CorvexHotlistStandIn", "Corvex Hotlist", OnMessage);
     if (atom != 0)
         GlobalDeleteAtom(atom);

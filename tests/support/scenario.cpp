@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "setup/base/catalogue.h"
+#include "setup/base/names.h"
 
 namespace scenario {
 
@@ -83,7 +84,7 @@ void DeleteKeyTree(HKEY root, const char *path)
 
 void ResetProductState()
 {
-    DeleteKeyTree(HKEY_CURRENT_USER, "Software\\Orlend Works");
+    DeleteKeyTree(HKEY_CURRENT_USER, VENDOR_KEY);
     DeleteKeyTree(HKEY_CLASSES_ROOT, "Corvex");
     DeleteKeyTree(HKEY_CLASSES_ROOT, "CLSID\\{00000000-0000-0000-0000-000000000000}");
     DeleteKeyTree(HKEY_CURRENT_USER, "Software\\Wine\\AppDefaults\\SETUP.EXE");

@@ -10,11 +10,12 @@
 
 #include "tests/support/boxes.h"
 #include "setup/base/catalogue.h"
-#include "folder/install_folder.h"
+#include "folder/paths/install_folder.h"
+#include "folder/paths/paths.h"
 #include "transfer/manifest.h"
 #include "transfer/progress.h"
 #include "tests/support/scenario.h"
-#include "setup/setup.h"
+#include "setup/base/values.h"
 #include "setup/base/text.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "setup/base/values.h"
 #include "transfer/progress.h"
-#include "setup/setup.h"
 
 namespace {
 
@@ -312,18 +312,26 @@ TEST_F(Meter, KeepsThirtyTwoBitsAndAnswersTheirLowHalf)
     EXPECT_EQ(DLGC_STATIC, SendMessageA(meter_, WM_GETDLGCODE, 0, 0));
 }
 
+INT_PTR CALLBACK PlainDialog(HWND, UINT, WPARAM, LPARAM)
+{
+    return FALSE;
+}
+
+// Dialog 300 names the control's class in its own spelling: the one it gets is this
+// class, which answers the meter's messages, shows the arrow and has room for both values.
 TEST_F(Meter, ClassIsRegisteredAsTheDialogNamesIt)
 {
-    WNDCLASSEXA meterClass = {};
-    meterClass.cbSize = sizeof meterClass;
-    ASSERT_TRUE(GetClassInfoExA(SetupInstance, "METER", &meterClass));  // any case
-    EXPECT_EQ(UINT(CS_HREDRAW | CS_VREDRAW), meterClass.style);
-    EXPECT_EQ(0, meterClass.cbClsExtra);
-    EXPECT_EQ(8, meterClass.cbWndExtra);
-    EXPECT_EQ(nullptr, meterClass.hbrBackground);
-    EXPECT_EQ(nullptr, meterClass.hIcon);
-    EXPECT_EQ(LoadCursorA(nullptr, IDC_ARROW), meterClass.hCursor);
-    EXPECT_EQ(&MeterWndProc, reinterpret_cast<decltype(&MeterWndProc)>(meterClass.lpfnWndProc));
+    HWND dialog = CreateDialogA(SetupInstance, MAKEINTRESOURCEA(IDD_PROGRESS), nullptr, PlainDialog);
+    ASSERT_NE(nullptr, dialog);
+    HWND meter = GetDlgItem(dialog, IDC_PROGRESS_METER);
+    ASSERT_NE(nullptr, meter);
+    EXPECT_EQ(&MeterWndProc,
+              reinterpret_cast<decltype(&MeterWndProc)>(GetWindowLongPtrA(meter, GWLP_WNDPROC)));
+    EXPECT_EQ(100, SendMessageA(meter, MTR_GETRANGE, 0, 0));  // as a new meter starts
+    EXPECT_EQ(reinterpret_cast<ULONG_PTR>(LoadCursorA(nullptr, IDC_ARROW)),
+              GetClassLongPtrA(meter, GCLP_HCURSOR));
+    EXPECT_GE(GetClassLongA(meter, GCL_CBWNDEXTRA), MeterPositionOffset + LONG(sizeof(LONG)));
+    DestroyWindow(dialog);
 }
 
 }  // namespace

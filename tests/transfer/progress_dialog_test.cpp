@@ -9,7 +9,7 @@
 #include "setup/base/catalogue.h"
 #include "transfer/manifest.h"
 #include "transfer/progress.h"
-#include "setup/setup.h"
+#include "setup/base/values.h"
 
 namespace {
 

@@ -6,7 +6,9 @@
 
 #include <string.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -119,12 +121,12 @@ std::vector<StreamCase> HandMadeCases()
     for (int code : {286, 287}) {
         w = BitWriter();
         FixedHeader(w, true), FixedLiteral(w, 'x'), FixedLiteral(w, code), w.Bits(0, 5);
-        cases.push_back({"fixed length code 286 or 287", w.Bytes(), 1, ""});
+        cases.push_back({code == 286 ? "fixed length code 286" : "fixed length code 287", w.Bytes(), 1, ""});
     }
     for (int code : {30, 31}) {
         w = BitWriter();
         FixedHeader(w, true), FixedLiteral(w, 'x'), FixedLiteral(w, 257), w.Code(code, 5);
-        cases.push_back({"fixed distance code 30 or 31", w.Bytes(), 1, ""});
+        cases.push_back({code == 30 ? "fixed distance code 30" : "fixed distance code 31", w.Bytes(), 1, ""});
     }
 
     w = BitWriter();
@@ -444,47 +446,79 @@ TEST(InflateDifferential, SeedCorpusAgreesWithTheReference)
 // limited to 2; a third ends the stream as bad data, which these figures pin down.
 TEST(Inflate, EveryCutOfTheHandMadeStreamsGivesItsExactResult)
 {
-    const char *expected[] = {
-        "111110",
-        "11111111",
-        "1111111110",
-        "12",
-        "11110",
-        "1111",
-        "1111",
-        "1111",
-        "1111",
-        "11110",
-        "1110",
-        "1111111122111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111110",
-        "11111111",
-        "11111111",
-        "111111112211111110",
-        "111111112211111111111",
-        "1111111111111111111111111111111111111111222",
-        "1111111111111111111",
-        "111111112211111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111110",
-        "111111112211111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111",
-        "11111111221111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111122",
-        "111111112211111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111",
-        "111111112211111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111",
-        "111111112211111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111",
-        "1111",
+    // Each case's expectation under its name: digit k is the result of the first k bytes.
+    const struct {
+        const char *what;
+        const char *results;
+    } expected[] = {
+        {"stored block of length 0",
+         "111110"},
+        {"stored block whose NLEN is not LEN's complement",
+         "11111111"},
+        {"stored block after a fixed block ending inside a byte",
+         "1111111110"},
+        {"block type 3",
+         "12"},
+        {"fixed block of literals",
+         "11110"},
+        {"fixed length code 286",
+         "1111"},
+        {"fixed length code 287",
+         "1111"},
+        {"fixed distance code 30",
+         "1111"},
+        {"fixed distance code 31",
+         "1111"},
+        {"length 258 at distance 1",
+         "11110"},
+        {"distance before the entry's first byte copies the window's zeros",
+         "1110"},
+        {"HLIT 29 and HDIST 29",
+         "1111111122111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111110"},
+        {"HLIT 30",
+         "11111111"},
+        {"HDIST 30",
+         "11111111"},
+        {"repeat 16 first, a repeat ending at nl + nd, no distance code",
+         "111111112211111110"},
+        {"repeat running past nl + nd",
+         "111111112211111111111"},
+        {"single one-bit code-length code, both patterns",
+         "1111111111111111111111111111111111111111222"},
+        {"code-length code without any code",
+         "1111111111111111111"},
+        {"single one-bit distance code, its pattern",
+         "111111112211111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111110"},
+        {"single one-bit distance code, the free pattern",
+         "111111112211111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111"},
+        {"oversubscribed literal/length code",
+         "11111111221111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111122"},
+        {"incomplete literal/length code",
+         "111111112211111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111"},
+        {"literal/length code without any code",
+         "111111112211111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111"},
+        {"length code where the distance code has none",
+         "111111112211111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111"},
+        {"data end before the final block",
+         "1111"},
     };
     std::vector<StreamCase> cases = HandMadeCases();
-    ASSERT_EQ(cases.size(), sizeof expected / sizeof expected[0]);
-    for (size_t n = 0; n < cases.size(); n++) {
+    ASSERT_EQ(cases.size(), std::size(expected)) << "every case has one expectation";
+    for (const StreamCase &c : cases) {
+        auto named = std::find_if(std::begin(expected), std::end(expected),
+                                  [&](const auto &e) { return c.what == std::string(e.what); });
+        ASSERT_NE(named, std::end(expected)) << "no expectation named \"" << c.what << "\"";
         std::string results;
-        for (size_t cut = 0; cut <= cases[n].stream.size(); cut++) {
+        for (size_t cut = 0; cut <= c.stream.size(); cut++) {
             // An empty cut decodes the slot's old byte: let it be the same every time.
             ByteSlot = 0;
             std::string out;
-            int result = InflateStream(cases[n].stream.substr(0, cut), &out);
+            int result = InflateStream(c.stream.substr(0, cut), &out);
             results.push_back(char('0' + result));
             if (result != 0)
-                EXPECT_EQ(out, "") << cases[n].what << ", cut at " << cut;
+                EXPECT_EQ(out, "") << c.what << ", cut at " << cut;
         }
-        EXPECT_EQ(results, expected[n]) << cases[n].what;
+        EXPECT_EQ(results, named->results) << c.what;
     }
 }
 

@@ -1,6 +1,6 @@
 // What only the Windows side of the engine shows, under Wine: the archive's sharing mode,
 // the local-time stamp, OEM names created under their ANSI form, the queue drain with
-// CancelFlag, the captionless error box, the setup's own call, device names refused,
+// CancelFlag, the captionless error box, device names refused,
 // and (under code page 932, run as unzip_windows_dbcs) double-byte names kept whole.
 #include <gtest/gtest.h>
 
@@ -12,10 +12,9 @@
 
 #include "tests/support/boxes.h"
 #include "unzip/engine.h"
-#include "folder/install_folder.h"
 #include "setup/base/messages.h"
-#include "transfer/progress.h"
-#include "setup/setup.h"
+#include "setup/base/progress_messages.h"
+#include "setup/base/values.h"
 #include "setup/base/textids.h"
 
 namespace {
@@ -271,29 +270,6 @@ TEST_F(WindowsEngine, ErrorBoxHasNoCaptionOfItsOwnAndIsOwnedByTheOwnerWindow)
     EXPECT_EQ(box.owner, owner);
     EXPECT_EQ(box.icon, UINT(MB_ICONERROR));
     EXPECT_EQ(box.buttons, std::vector<int>{IDOK});
-}
-
-TEST_F(WindowsEngine, ExtractSetupArchiveUnpacksSetupCxWithTheDefaultPassword)
-{
-    ASSERT_NE(DefaultPassword, nullptr);
-    scratch.Copy("setup.cx");  // encrypted with the build's password
-    lstrcpyA(SetupDir, (scratch / "").c_str());
-    lstrcpyA(InstallDir, (scratch / "out").c_str());
-    EXPECT_TRUE(ExtractSetupArchive(owner));
-    EXPECT_TRUE(FileExists(scratch / "out\\corvex32.ex_"));
-    EXPECT_TRUE(FileExists(scratch / "out\\readme.txt"));
-
-    // Cancelled (99) and failed (2) runs are both false.
-    Owner.onProgress = [](int report) {
-        if (report == 2)
-            CancelFlag = 1;
-    };
-    EXPECT_FALSE(ExtractSetupArchive(owner));
-    Owner.onProgress = nullptr;
-    CancelFlag = 0;
-    lstrcpyA(SetupDir, (scratch / "nowhere\\").c_str());
-    EXPECT_FALSE(ExtractSetupArchive(owner));
-    EXPECT_EQ(Shown.size(), 1u);
 }
 
 std::string CannotCreate(const std::string &name)

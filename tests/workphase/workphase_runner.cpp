@@ -1,14 +1,15 @@
 // The setup's sequence from its preparation to the hand-off, with the folder dialog left
-// out: the folder named by CX_INSTALL_DIR is accepted as the acceptance checks would
-// accept it (InstallDir, InstallPrefix, the manifest check and TotalKB, the folder made
-// and entered), then the real work phase and hand-off run. Copied onto each medium as
+// out: the folder named by CX_INSTALL_DIR is taken as InstallDir and InstallPrefix, the
+// acceptance's own medium check sets TotalKB, the folder is made and entered, then the
+// real work phase and hand-off run. Copied onto each medium as
 // SETUP.EXE, so that SetupDir and SetupFileTime come from its own file.
 #include <direct.h>
 
-#include "folder/install_folder.h"
+#include "folder/dialog/acceptance.h"
+#include "folder/paths/install_folder.h"
 #include "transfer/manifest.h"
 #include "setup/base/messages.h"
-#include "folder/paths.h"
+#include "folder/paths/paths.h"
 #include "transfer/progress.h"
 #include "setup/setup.h"
 #include "setup/base/text.h"
@@ -26,14 +27,8 @@ bool AcceptFolder()
     CopyText(InstallPrefix, sizeof InstallPrefix, folder);
     AppendBackslash(InstallPrefix);
 
-    TotalKB = 0;
-    if (!ProcessManifest(nullptr, 0))
+    if (!CheckMedium(nullptr))
         return false;
-    char archive[MAX_PATH];
-    WIN32_FIND_DATAA found;
-    if (!FormatText(archive, sizeof archive, "%ssetup.cx", SetupDir) || FindFile(archive, &found) != 0)
-        return false;
-    TotalKB = (TotalKB + found.nFileSizeLow) >> 10;
 
     CreateDirectoryA(InstallDir, nullptr);
     return _chdir(InstallDir) == 0;

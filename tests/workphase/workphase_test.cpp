@@ -11,11 +11,9 @@
 #include "setup/base/catalogue.h"
 #include "tests/support/driver.h"
 #include "tests/support/scenario.h"
+#include "transfer/progress.h"
 
 namespace {
-
-constexpr UINT MTR_GETRANGE = 1025;
-constexpr UINT MTR_GETPOS = 1027;
 
 std::string Medium(const std::string &name)
 {
@@ -76,8 +74,8 @@ protected:
         DWORD start = GetTickCount();
         do {
             for (HWND window : driver::TopLevelWindows(setup_.id, "#32770")) {
-                HWND meter = GetDlgItem(window, 100);
-                if (meter != nullptr && lstrcmpiA(driver::ClassName(meter).c_str(), "Meter") == 0)
+                HWND meter = GetDlgItem(window, IDC_PROGRESS_METER);
+                if (meter != nullptr && lstrcmpiA(driver::ClassName(meter).c_str(), METER_CLASS_NAME) == 0)
                     return window;
             }
             Sleep(20);
@@ -90,7 +88,7 @@ protected:
     static LRESULT AskMeter(HWND dialog, UINT message)
     {
         DWORD_PTR result = 0;
-        SendMessageTimeoutA(GetDlgItem(dialog, 100), message, 0, 0, SMTO_NORMAL, 10000, &result);
+        SendMessageTimeoutA(GetDlgItem(dialog, IDC_PROGRESS_METER), message, 0, 0, SMTO_NORMAL, 10000, &result);
         return LRESULT(result);
     }
 
@@ -110,7 +108,7 @@ protected:
     {
         Reading reading;
         SuspendThread(setup_.thread);
-        SendMessageCallbackA(GetDlgItem(dialog, 100), MTR_GETPOS, 0, 0, RecordReading,
+        SendMessageCallbackA(GetDlgItem(dialog, IDC_PROGRESS_METER), MTR_GETPOS, 0, 0, RecordReading,
                              reinterpret_cast<ULONG_PTR>(&reading));
         driver::PressButton(dialog, IDCANCEL);
         ResumeThread(setup_.thread);
@@ -218,7 +216,7 @@ TEST_F(WorkPhase, CancelIsAskedEachTimeAndStopsInTheMiddleOfAnEntry)
     EXPECT_GE(second, seen.back());
     EXPECT_EQ(second, AskMeter(dialog, MTR_GETPOS));
     EXPECT_LT(second, range);
-    EXPECT_EQ("MEDIA.PAK", driver::ControlText(dialog, 104));
+    EXPECT_EQ("MEDIA.PAK", driver::ControlText(dialog, IDC_PROGRESS_NAME));
     Screenshot(dialog, ask.window, "progress-50");
     Answer(ask, IDYES);
 
@@ -278,43 +276,59 @@ TEST_F(WorkPhase, DamagedRecordSignatureShowsTheBadHeaderThenTheFailure)
     EXPECT_FALSE(Exists(Installed("README.TXT")));
 }
 
-TEST_F(WorkPhase, FailingCopyNamesTheTargetThenTheFailure)
+// A folder where a target file is to go can be neither created nor replaced: the failing
+// step names the target with text 1018, then the installation fails. The copy's failure
+// ends with the progress dialog gone before text 1006; the rename of the main program
+// comes after the bar is full, and the dialog stays on the screen until the end.
+struct BlockedTarget {
+    const char *name;
+    const char *target;                   // the folder in the way
+    bool dialogStaysToTheEnd;
+    std::vector<const char *> installed;  // files there at the end
+    std::vector<const char *> missing;    // files not there at the end
+};
+
+const BlockedTarget kBlockedTargets[] = {
+    {"DocumentationCopy", "README.TXT", false, {"CORVEX32.EX_"}, {"CORVEX.TXT"}},
+    {"MainProgramRename", "CORVEX32.EXE", true, {std::begin(kDocs), std::end(kDocs)},
+     {"CORVEX32.EX_"}},
+};
+
+class BlockedTargets : public WorkPhase, public testing::WithParamInterface<BlockedTarget> {};
+
+INSTANTIATE_TEST_SUITE_P(Targets, BlockedTargets, testing::ValuesIn(kBlockedTargets),
+                         [](const testing::TestParamInfo<BlockedTarget> &info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_P(BlockedTargets, AreNamedThenTheInstallationFails)
 {
-    // A folder where README.TXT is to go: the target cannot be created.
+    const BlockedTarget &c = GetParam();
     ASSERT_TRUE(CreateDirectoryA(install_.c_str(), nullptr));
-    ASSERT_TRUE(CreateDirectoryA(Installed("README.TXT").c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryA(Installed(c.target).c_str(), nullptr));
     Run("sample");
-    driver::MessageBox box = ExpectBox(TextWith(1018, Installed("README.TXT")), MB_ICONERROR, {IDOK});
+    driver::MessageBox box = ExpectBox(TextWith(1018, Installed(c.target)), MB_ICONERROR, {IDOK});
     EXPECT_EQ("Corvex Setup", box.caption);
     HWND dialog = GetWindow(box.window, GW_OWNER);
-    EXPECT_TRUE(IsWindowVisible(dialog));
-    Answer(box, IDOK);
-    ExpectFailureEnd(dialog);
-    EXPECT_TRUE(Exists(Installed("CORVEX32.EX_")));  // nothing is rolled back, nothing renamed
-    EXPECT_FALSE(Exists(Installed("CORVEX.TXT")));
-}
-
-TEST_F(WorkPhase, FailingRenameKeepsTheFullBarOnTheScreen)
-{
-    // A folder of the main program's name can be neither deleted nor replaced.
-    ASSERT_TRUE(CreateDirectoryA(install_.c_str(), nullptr));
-    ASSERT_TRUE(CreateDirectoryA(Installed("CORVEX32.EXE").c_str(), nullptr));
-    Run("sample");
-    driver::MessageBox box = ExpectBox(TextWith(1018, Installed("CORVEX32.EXE")), MB_ICONERROR, {IDOK});
-    HWND dialog = GetWindow(box.window, GW_OWNER);
     ASSERT_NE(nullptr, dialog);
-    EXPECT_EQ(AskMeter(dialog, MTR_GETRANGE), AskMeter(dialog, MTR_GETPOS));  // full
-    Screenshot(dialog, box.window, "progress-100");
-    Answer(box, IDOK);
-
-    box = ExpectBox(CatalogueText(1006), MB_ICONINFORMATION, {IDOK});
-    EXPECT_TRUE(IsWindowVisible(dialog)) << "the progress dialog stays until the end";
-    Answer(box, IDOK);
-    EXPECT_EQ(0u, driver::WaitForExit(setup_));
-    EXPECT_FALSE(Exists(Installed("CORVEX32.EX_")));
-    EXPECT_FALSE(Exists(record_));
-    for (const char *name : kDocs)
-        EXPECT_TRUE(Exists(Installed(name))) << name;
+    EXPECT_TRUE(IsWindowVisible(dialog));
+    if (c.dialogStaysToTheEnd) {
+        EXPECT_EQ(AskMeter(dialog, MTR_GETRANGE), AskMeter(dialog, MTR_GETPOS));  // full
+        Screenshot(dialog, box.window, "progress-100");
+        Answer(box, IDOK);
+        box = ExpectBox(CatalogueText(1006), MB_ICONINFORMATION, {IDOK});
+        EXPECT_TRUE(IsWindowVisible(dialog)) << "the progress dialog stays until the end";
+        Answer(box, IDOK);
+        EXPECT_EQ(0u, driver::WaitForExit(setup_));
+        EXPECT_FALSE(Exists(record_));
+    } else {
+        Answer(box, IDOK);
+        ExpectFailureEnd(dialog);
+    }
+    for (const char *name : c.installed)
+        EXPECT_TRUE(Exists(Installed(name))) << name;  // nothing is rolled back
+    for (const char *name : c.missing)
+        EXPECT_FALSE(Exists(Installed(name))) << name;
 }
 
 }  // namespace

@@ -1,0 +1,211 @@
+// What OK in dialog 100 runs: the folder in the field is validated and becomes InstallDir
+// and InstallPrefix, the medium is checked, the folder is created and entered, then the
+// shell extension is handed over and the stub library written. Until the folder is
+// entered a refusal leaves the dialog open; from then on every way ends it.
+#include "folder/dialog/acceptance.h"
+
+#include <direct.h>
+
+#include "folder/dialog/folder_dialog.h"
+#include "folder/dialog/handover.h"
+#include "folder/paths/install_folder.h"
+#include "folder/paths/paths.h"
+#include "setup/base/messages.h"
+#include "setup/base/text.h"
+#include "setup/base/textids.h"
+#include "setup/base/values.h"
+#include "transfer/manifest.h"
+
+const char *const ProgramFileList[] = {
+    "corvex32.exe", "cxhotlst.exe", "cxpkhm32.exe", "cxcab3.dll", "cxshlex1.dll", nullptr,
+};
+
+namespace {
+
+// The accepted folder has at most 246 characters: with a separator and a 12-character
+// file name (WHATSNEW.TXT, CORVEX32.EXE) that is 259 characters, the most a path of 260
+// bytes holds beside its terminator. Every file the setup writes itself then fits.
+constexpr int kLongestInstallDir = 246;
+constexpr DWORD kHelpFileWait = 250;  // milliseconds
+
+// Install folder + file name; the prefix has at most 247 characters, so it always fits.
+void InstallPath(char (&path)[264], const char *name)
+{
+    FormatText(path, sizeof path, "%s%s", InstallPrefix, name);
+}
+
+// A drive is its letter and colon alone (its root) or followed by a separator. "C:rel"
+// names a folder below the current folder of drive C:; once that folder is entered,
+// every path formed from InstallPrefix would lie one level deeper than the checks saw.
+bool StartsAsUncOrDrive(const char *text)
+{
+    return (IsPathSeparator(text[0]) && text[1] == text[0]) ||
+           (IsAsciiLetter(text[0]) && text[1] == ':' && (text[2] == '\0' || IsPathSeparator(text[2])));
+}
+
+// Steps 2 to 6: the syntax of the folder text, and InstallDir and InstallPrefix from it.
+bool TakeFolderText(char *folder)
+{
+    if (lstrlenA(folder) < 2 || !StartsAsUncOrDrive(folder))
+        return false;
+    if (lstrlenA(folder) == 2 && folder[1] == ':') {
+        AppendBackslash(folder);
+    } else {
+        char *last = LastCharacter(folder);
+        if (IsPathSeparator(*last))
+            *last = '\0';
+    }
+    if (lstrlenA(folder) > kLongestInstallDir)
+        return false;
+    // Two separators and nothing after them ("\\", or "//" with its last one cut) would
+    // be entered as the root of the current drive: no folder the user named.
+    if (IsPathSeparator(folder[0]) && folder[1] != folder[0])
+        return false;
+    CopyText(InstallDir, sizeof InstallDir, folder);
+    CopyText(InstallPrefix, sizeof InstallPrefix, folder);
+    AppendBackslash(InstallPrefix);
+    return true;
+}
+
+bool IsSetupFolder()
+{
+    return lstrcmpiA(InstallPrefix, SetupDir) == 0 || SameFolder(InstallPrefix, SetupDir);
+}
+
+// Step 9: the old 16-bit program may be deleted with the user's consent. False when the
+// user said No (no further message).
+bool ClearOldProgram(HWND dialog)
+{
+    if (!Has16BitProgram(InstallPrefix))
+        return true;
+    if (ShowMessage(dialog, TEXT_OLD_VERSION_IN_FOLDER, MB_YESNO | MB_ICONERROR | MB_DEFBUTTON2) != IDYES)
+        return false;
+    if (ShowMessage(dialog, TEXT_OLD_VERSION_DELETED, MB_YESNO | MB_ICONQUESTION, InstallDir) != IDYES)
+        return false;
+    char path[264];
+    InstallPath(path, "corvex.exe");
+    DeleteFileA(path);
+    return true;
+}
+
+}  // namespace
+
+// Steps 10 to 12: the documentation files and setup.cx on the medium, and TotalKB.
+bool CheckMedium(HWND dialog)
+{
+    TotalKB = 0;
+    if (!ProcessManifest(dialog, 0))
+        return false;  // 1013 or 1023 was shown
+    char archive[264];
+    if (!FormatText(archive, sizeof archive, "%ssetup.cx", SetupDir) ||
+        FindFile(archive, &FindRecord) != 0) {
+        MessageBoxA(nullptr, "setup.cx is missing", nullptr, MB_OK);
+        return false;
+    }
+    TotalKB = (TotalKB + FindRecord.nFileSizeLow) >> 10;
+    return true;
+}
+
+namespace {
+
+// Step 13: enters the folder, creating it first when it cannot be entered. It is entered
+// by InstallPrefix: a drive's root is "X:" in InstallDir, which would enter the current
+// folder of that drive instead.
+bool EnterInstallFolder(HWND dialog)
+{
+    if (_chdir(InstallPrefix) == 0)
+        return true;
+    char tree[MAX_PATH];
+    CopyText(tree, sizeof tree, InstallDir);
+    if (CreateFolderTree(tree) == 0 && _chdir(InstallPrefix) == 0)
+        return true;
+    ShowMessage(dialog, TEXT_FOLDER_NOT_CREATED, MB_ICONINFORMATION, InstallDir);
+    return false;
+}
+
+void Refuse(HWND dialog, unsigned textId)
+{
+    ShowMessage(dialog, textId, MB_ICONERROR);
+}
+
+// A box with a text from LoadMessage, ending the committed dialog with 1006.
+void Fail(HWND dialog, const char *text, UINT style)
+{
+    MessageBoxA(dialog, text, SetupCaption, style);
+    EndDialog(dialog, FOLDER_FAILED);
+}
+
+// Steps 14 to 19, once the folder is entered: every way ends the dialog.
+void CommitInstallFolder(HWND dialog)
+{
+    EnableWindow(GetDlgItem(dialog, IDC_FOLDER_FIELD), FALSE);
+    EnableWindow(GetDlgItem(dialog, IDOK), FALSE);
+    EnableWindow(GetDlgItem(dialog, IDCANCEL), FALSE);
+
+    if (!LoadStubResource()) {
+        Fail(dialog, LoadMessage(TEXT_EXTENSION_NO_ACCESS), MB_TASKMODAL | MB_ICONERROR);
+        return;
+    }
+    INT_PTR handover = HandOverShellExtension(dialog);
+    if (handover != HANDOVER_GO_ON) {
+        EndDialog(dialog, handover);
+        return;
+    }
+    int locked = FindLockedProgramFile();
+    if (locked >= 0) {
+        char text[LoadMessageBufferSize + MAX_PATH];
+        FormatText(text, sizeof text, LoadMessage(TEXT_FILE_IN_USE), ProgramFileList[locked]);
+        Fail(dialog, text, MB_ICONERROR);
+        return;
+    }
+    if (!StubUpToDate && !WriteStubLibrary()) {
+        Fail(dialog, LoadMessage(TEXT_EXTENSION_NOT_CREATED), MB_TASKMODAL | MB_ICONERROR);
+        return;
+    }
+    EndDialog(dialog, FOLDER_ACCEPTED);
+}
+
+}  // namespace
+
+bool IsHelpFileLocked(const char *folderPrefix)
+{
+    char path[264];
+    WIN32_FIND_DATAA found;
+    if (!FormatText(path, sizeof path, "%scorvex.hlp", folderPrefix) || FindFile(path, &found) != 0)
+        return false;
+    return !WaitForExclusiveOpen(path, kHelpFileWait);
+}
+
+int FindLockedProgramFile()
+{
+    for (int index = 0; ProgramFileList[index] != nullptr; index++) {
+        char path[264];
+        InstallPath(path, ProgramFileList[index]);
+        WIN32_FIND_DATAA found;
+        if (FindFile(path, &found) == 0 && !CanOpenExclusive(path))
+            return index;
+    }
+    return -1;
+}
+
+int AcceptInstallFolder(HWND dialog)
+{
+    char folder[264];
+    GetDlgItemTextA(dialog, IDC_FOLDER_FIELD, folder, FolderFieldLimit + 1);
+    if (!TakeFolderText(folder)) {
+        Refuse(dialog, TEXT_INVALID_FOLDER);
+        return 0;
+    }
+    if (IsSetupFolder()) {
+        Refuse(dialog, TEXT_SAME_FOLDER);
+        return 0;
+    }
+    if (IsHelpFileLocked(InstallPrefix)) {
+        Refuse(dialog, TEXT_FOLDER_READ_ONLY);
+        return 0;
+    }
+    if (!ClearOldProgram(dialog) || !CheckMedium(dialog) || !EnterInstallFolder(dialog))
+        return 0;
+    CommitInstallFolder(dialog);
+    return 0;
+}

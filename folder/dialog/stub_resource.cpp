@@ -1,0 +1,22 @@
+// The stub library SETUP.EXE carries as its resource "CX_SHL" of type "CXSHLEXT": found and
+// locked once, kept until the process ends. Owns StubImage.
+#include "folder/dialog/handover.h"
+
+#include "setup/base/values.h"
+
+StubImageBytes StubImage;
+
+int LoadStubResource()
+{
+    HRSRC resource = FindResourceA(SetupInstance, "CX_SHL", "CXSHLEXT");
+    if (resource == nullptr)
+        return 0;
+    DWORD size = SizeofResource(SetupInstance, resource);
+    HGLOBAL loaded = LoadResource(SetupInstance, resource);
+    const void *bytes = loaded != nullptr ? LockResource(loaded) : nullptr;
+    if (bytes == nullptr)
+        return 0;
+    StubImage.bytes = static_cast<const BYTE *>(bytes);
+    StubImage.size = size;
+    return 1;
+}

@@ -1,0 +1,86 @@
+// Character-wise scans over ANSI paths. A byte that the C library marks as a lead byte is
+// never a match, in addition to the stepping by whole characters.
+#include "folder/paths/paths.h"
+
+#include <ctype.h>
+#include <windows.h>
+
+namespace {
+
+bool IsLeadByte(unsigned char c)
+{
+    return (_pctype[c] & _LEADBYTE) != 0;
+}
+
+bool Matches(const char *p, int c)
+{
+    unsigned char byte = static_cast<unsigned char>(*p);
+    return !IsLeadByte(byte) && byte == static_cast<unsigned char>(c);
+}
+
+bool IsSeparatorAt(const char *p)
+{
+    return Matches(p, '\\') || Matches(p, '/');
+}
+
+}  // namespace
+
+bool IsAsciiLetter(int c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+bool IsPathSeparator(int c)
+{
+    return c == '\\' || c == '/';
+}
+
+char *FindNextSeparator(char *p)
+{
+    while (*p != '\0' && !IsSeparatorAt(p))
+        p = CharNextA(p);
+    return p;
+}
+
+char *FindCharOrEnd(char *p, int c)
+{
+    while (*p != '\0' && !Matches(p, c))
+        p = CharNextA(p);
+    return p;
+}
+
+char *FindLastSeparator(char *path)
+{
+    char *last = nullptr;
+    for (char *p = path; *p != '\0'; p = CharNextA(p))
+        if (IsSeparatorAt(p))
+            last = p;
+    return last;
+}
+
+char *FindLastChar(char *path, int c)
+{
+    char *last = nullptr;
+    for (char *p = path; *p != '\0'; p = CharNextA(p))
+        if (Matches(p, c))
+            last = p;
+    return last;
+}
+
+char *LastCharacter(char *path)
+{
+    char *last = path;
+    for (char *p = path; *p != '\0'; p = CharNextA(p))
+        last = p;
+    return last;
+}
+
+void AppendBackslash(char *path)
+{
+    char *last = LastCharacter(path);
+    if (*last != '\0' && IsSeparatorAt(last))
+        return;
+    char *end = last + lstrlenA(last);
+    end[0] = '\\';
+    end[1] = '\0';
+}
