@@ -3,7 +3,9 @@
 // one call it was told to. Only the program's own imports are redirected: the system
 // libraries' calls among themselves, and this library's own calls, go straight through.
 //   CX_FAULT_LOG     the file each call is appended to, one line a call
-//   CX_FAULT_TARGET  "NAME N": the Nth call of NAME fails; absent: every call goes through
+//   CX_FAULT_TARGET  "NAME N [PATH-PART]": the Nth call of NAME fails (counting only the
+//                    calls that name a path containing PATH-PART, if given); absent:
+//                    every call goes through
 #include "tests/faults/faulthook.h"
 
 #include <stdio.h>
@@ -14,8 +16,10 @@ namespace {
 
 HANDLE logFile = INVALID_HANDLE_VALUE;
 char targetName[64];
-LONG targetCall;  // 0: nothing fails
-LONG callNumber;  // every redirected call, in order
+char targetPath[MAX_PATH];  // empty: every call of the target's name counts
+LONG targetCall;            // 0: nothing fails
+LONG targetCalls;           // the calls that counted towards it so far
+LONG callNumber;            // every redirected call, in order
 
 void WriteLine(const char *line)
 {
@@ -32,16 +36,28 @@ void ReadSettings()
     if (length > 0 && length < sizeof path)
         logFile = CreateFileA(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                               OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    char target[96];
+    char target[sizeof targetName + 16 + sizeof targetPath];
     length = GetEnvironmentVariableA("CX_FAULT_TARGET", target, sizeof target);
     if (length == 0 || length >= sizeof target)
         return;
-    const char *blank = strchr(target, ' ');
-    if (blank == nullptr || size_t(blank - target) >= sizeof targetName)
+    char *blank = strchr(target, ' ');
+    if (blank == nullptr)
         return;
-    memcpy(targetName, target, size_t(blank - target));
-    targetName[blank - target] = '\0';
-    targetCall = atol(blank + 1);
+    *blank = '\0';
+    const char *pathPart = strchr(blank + 1, ' ');
+    CxFaultArm(target, atol(blank + 1), pathPart != nullptr ? pathPart + 1 : "");
+}
+
+bool PathMatches(const char *path)
+{
+    if (targetPath[0] == '\0')
+        return true;
+    if (path == nullptr)
+        return false;
+    char upper[2 * MAX_PATH];
+    lstrcpynA(upper, path, sizeof upper);
+    CharUpperA(upper);
+    return strstr(upper, targetPath) != nullptr;
 }
 
 // Rewrites every slot of the module's import address table that names a point. Imports
@@ -87,7 +103,23 @@ FaultPoint *FindFaultPoint(const char *name)
     return nullptr;
 }
 
-bool FailThisCall(void **real)
+void CxFaultArm(const char *name, long call, const char *pathPart)
+{
+    targetCall = 0;
+    if (strlen(name) >= sizeof targetName || strlen(pathPart) >= sizeof targetPath)
+        return;
+    lstrcpynA(targetName, name, sizeof targetName);
+    lstrcpynA(targetPath, pathPart, sizeof targetPath);
+    CharUpperA(targetPath);
+    unsigned count = 0;
+    FaultPoint *points = FaultPoints(&count);
+    for (unsigned i = 0; i < count; i++)
+        points[i].calls = 0;
+    targetCalls = 0;
+    targetCall = call;
+}
+
+bool FailThisCall(void **real, const char *path)
 {
     unsigned count = 0;
     FaultPoint *points = FaultPoints(&count);
@@ -99,7 +131,8 @@ bool FailThisCall(void **real)
         return false;
     LONG call = InterlockedIncrement(&point->calls);
     LONG number = InterlockedIncrement(&callNumber);
-    bool fail = targetCall != 0 && call == targetCall && strcmp(point->name, targetName) == 0;
+    bool fail = targetCall != 0 && strcmp(point->name, targetName) == 0 && PathMatches(path) &&
+                InterlockedIncrement(&targetCalls) == targetCall;
     char line[160];
     snprintf(line, sizeof line, "%s\t%ld\t%s\t%s\t%ld\n", fail ? "fail" : "call", long(number), point->kind,
              point->name, long(call));

@@ -20,8 +20,14 @@ FaultPoint *FindFaultPoint(const char *name);
 
 // Counts a call of the point whose real function lives in `real`, logs it, and says
 // whether this is the one call to fail. The wrapper then fails it the way the system
-// would: its own error value and SetLastError.
-bool FailThisCall(void **real);
+// would: its own error value and SetLastError. `path` is the file, folder, library or
+// command line the call names, if it names one.
+bool FailThisCall(void **real, const char *path = nullptr);
 
 // Logs a result worth knowing outside (the start of a program), after the call.
 void LogResult(const char *name, long long result);
+
+// Chooses the call to fail from now on, for tests that load the library into their own
+// process: the `call`th call of `name` (0: none) from this moment, counting only calls
+// whose path contains `pathPart` without regard to case when it is not empty.
+extern "C" __declspec(dllexport) void CxFaultArm(const char *name, long call, const char *pathPart);

@@ -21,7 +21,7 @@ namespace {
 REAL(_lopen);
 HFILE WINAPI Wrap__lopen(LPCSTR path, int mode)
 {
-    if (FailThisCall(reinterpret_cast<void **>(&real__lopen))) {
+    if (FailThisCall(reinterpret_cast<void **>(&real__lopen), path)) {
         SetLastError(ERROR_SHARING_VIOLATION);
         return HFILE_ERROR;
     }
@@ -31,7 +31,7 @@ HFILE WINAPI Wrap__lopen(LPCSTR path, int mode)
 REAL(_lcreat);
 HFILE WINAPI Wrap__lcreat(LPCSTR path, int attributes)
 {
-    if (FailThisCall(reinterpret_cast<void **>(&real__lcreat))) {
+    if (FailThisCall(reinterpret_cast<void **>(&real__lcreat), path)) {
         SetLastError(ERROR_ACCESS_DENIED);
         return HFILE_ERROR;
     }
@@ -83,7 +83,7 @@ REAL(CreateFileA);
 HANDLE WINAPI Wrap_CreateFileA(LPCSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
                                DWORD disposition, DWORD flags, HANDLE model)
 {
-    if (FailThisCall(reinterpret_cast<void **>(&real_CreateFileA))) {
+    if (FailThisCall(reinterpret_cast<void **>(&real_CreateFileA), path)) {
         SetLastError(disposition == OPEN_EXISTING ? ERROR_SHARING_VIOLATION : ERROR_ACCESS_DENIED);
         return INVALID_HANDLE_VALUE;
     }
@@ -104,7 +104,7 @@ BOOL WINAPI Wrap_CloseHandle(HANDLE handle)
 REAL(DeleteFileA);
 BOOL WINAPI Wrap_DeleteFileA(LPCSTR path)
 {
-    if (FailThisCall(reinterpret_cast<void **>(&real_DeleteFileA))) {
+    if (FailThisCall(reinterpret_cast<void **>(&real_DeleteFileA), path)) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
@@ -114,7 +114,7 @@ BOOL WINAPI Wrap_DeleteFileA(LPCSTR path)
 REAL(MoveFileA);
 BOOL WINAPI Wrap_MoveFileA(LPCSTR from, LPCSTR to)
 {
-    if (FailThisCall(reinterpret_cast<void **>(&real_MoveFileA))) {
+    if (FailThisCall(reinterpret_cast<void **>(&real_MoveFileA), from)) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
@@ -189,7 +189,7 @@ REAL(GetPrivateProfileStringA);
 DWORD WINAPI Wrap_GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR fallback, LPSTR result,
                                            DWORD size, LPCSTR file)
 {
-    if (FailThisCall(reinterpret_cast<void **>(&real_GetPrivateProfileStringA)))
+    if (FailThisCall(reinterpret_cast<void **>(&real_GetPrivateProfileStringA), file))
         return ProfileDefault(fallback, result, size);
     return real_GetPrivateProfileStringA(section, key, fallback, result, size, file);
 }
@@ -197,7 +197,7 @@ DWORD WINAPI Wrap_GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR fa
 REAL(WritePrivateProfileStringA);
 BOOL WINAPI Wrap_WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR text, LPCSTR file)
 {
-    if (FailThisCall(reinterpret_cast<void **>(&real_WritePrivateProfileStringA))) {
+    if (FailThisCall(reinterpret_cast<void **>(&real_WritePrivateProfileStringA), file)) {
         SetLastError(ERROR_DISK_FULL);
         return FALSE;
     }
@@ -218,7 +218,7 @@ size_t __cdecl Wrap_fwrite(const void *buffer, size_t size, size_t count, FILE *
 REAL(CreateDirectoryA);
 BOOL WINAPI Wrap_CreateDirectoryA(LPCSTR path, LPSECURITY_ATTRIBUTES security)
 {
-    if (FailThisCall(reinterpret_cast<void **>(&real_CreateDirectoryA))) {
+    if (FailThisCall(reinterpret_cast<void **>(&real_CreateDirectoryA), path)) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
@@ -228,7 +228,7 @@ BOOL WINAPI Wrap_CreateDirectoryA(LPCSTR path, LPSECURITY_ATTRIBUTES security)
 REAL(_chdir);
 int __cdecl Wrap__chdir(const char *path)
 {
-    if (FailThisCall(reinterpret_cast<void **>(&real__chdir))) {
+    if (FailThisCall(reinterpret_cast<void **>(&real__chdir), path)) {
         SetLastError(ERROR_PATH_NOT_FOUND);
         errno = ENOENT;
         return -1;
@@ -239,7 +239,7 @@ int __cdecl Wrap__chdir(const char *path)
 REAL(FindFirstFileA);
 HANDLE WINAPI Wrap_FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA found)
 {
-    if (FailThisCall(reinterpret_cast<void **>(&real_FindFirstFileA))) {
+    if (FailThisCall(reinterpret_cast<void **>(&real_FindFirstFileA), pattern)) {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return INVALID_HANDLE_VALUE;
     }
@@ -443,7 +443,7 @@ HCURSOR WINAPI Wrap_LoadCursorA(HINSTANCE module, LPCSTR name)
 REAL(GetFileVersionInfoSizeA);
 DWORD WINAPI Wrap_GetFileVersionInfoSizeA(LPCSTR path, LPDWORD handle)
 {
-    if (FailThisCall(reinterpret_cast<void **>(&real_GetFileVersionInfoSizeA))) {
+    if (FailThisCall(reinterpret_cast<void **>(&real_GetFileVersionInfoSizeA), path)) {
         SetLastError(ERROR_RESOURCE_TYPE_NOT_FOUND);
         return 0;
     }
@@ -453,7 +453,7 @@ DWORD WINAPI Wrap_GetFileVersionInfoSizeA(LPCSTR path, LPDWORD handle)
 REAL(GetFileVersionInfoA);
 BOOL WINAPI Wrap_GetFileVersionInfoA(LPCSTR path, DWORD handle, DWORD size, LPVOID block)
 {
-    if (FailThisCall(reinterpret_cast<void **>(&real_GetFileVersionInfoA))) {
+    if (FailThisCall(reinterpret_cast<void **>(&real_GetFileVersionInfoA), path)) {
         SetLastError(ERROR_RESOURCE_TYPE_NOT_FOUND);
         return FALSE;
     }
@@ -475,7 +475,7 @@ BOOL WINAPI Wrap_VerQueryValueA(LPCVOID block, LPCSTR name, LPVOID *value, PUINT
 REAL(LoadLibraryA);
 HMODULE WINAPI Wrap_LoadLibraryA(LPCSTR name)
 {
-    if (FailThisCall(reinterpret_cast<void **>(&real_LoadLibraryA))) {
+    if (FailThisCall(reinterpret_cast<void **>(&real_LoadLibraryA), name)) {
         SetLastError(ERROR_MOD_NOT_FOUND);
         return nullptr;
     }
@@ -485,7 +485,7 @@ HMODULE WINAPI Wrap_LoadLibraryA(LPCSTR name)
 REAL(GetModuleHandleA);
 HMODULE WINAPI Wrap_GetModuleHandleA(LPCSTR name)
 {
-    if (FailThisCall(reinterpret_cast<void **>(&real_GetModuleHandleA))) {
+    if (FailThisCall(reinterpret_cast<void **>(&real_GetModuleHandleA), name)) {
         SetLastError(ERROR_MOD_NOT_FOUND);
         return nullptr;
     }
@@ -544,7 +544,7 @@ ATOM WINAPI Wrap_RegisterClassA(const WNDCLASSA *windowClass)
 REAL(WinExec);
 UINT WINAPI Wrap_WinExec(LPCSTR commandLine, UINT show)
 {
-    if (FailThisCall(reinterpret_cast<void **>(&real_WinExec))) {
+    if (FailThisCall(reinterpret_cast<void **>(&real_WinExec), commandLine)) {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return ERROR_FILE_NOT_FOUND;
     }
@@ -557,7 +557,7 @@ REAL(ShellExecuteA);
 HINSTANCE WINAPI Wrap_ShellExecuteA(HWND owner, LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCSTR folder,
                                     INT show)
 {
-    if (FailThisCall(reinterpret_cast<void **>(&real_ShellExecuteA))) {
+    if (FailThisCall(reinterpret_cast<void **>(&real_ShellExecuteA), file)) {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return reinterpret_cast<HINSTANCE>(SE_ERR_FNF);
     }
