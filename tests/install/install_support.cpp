@@ -54,6 +54,11 @@ void Scenario::TearDown()
 HWND Scenario::StartSetup(const std::string &medium, const std::string &arguments)
 {
     setup_ = driver::Start("\"" + medium + "SETUP.EXE\" " + arguments, medium.c_str());
+    return WaitForFolderDialog();
+}
+
+HWND Scenario::WaitForFolderDialog()
+{
     DWORD start = GetTickCount();
     do {
         for (HWND window : driver::TopLevelWindows(setup_.id, "#32770"))
