@@ -44,7 +44,7 @@ def pid_file(work):
     return os.path.join(work, "displays.pid")
 
 
-def cleanup(work):
+def cleanup(work, remove=True):
     """Ends the Wine servers and displays a campaign in `work` started, and removes it."""
     if not os.path.isdir(work):
         return
@@ -65,7 +65,9 @@ def cleanup(work):
                     os.kill(pid, signal.SIGTERM)
                 except (OSError, ValueError):
                     pass
-    shutil.rmtree(work, ignore_errors=True)
+        os.remove(pid_file(work))
+    if remove:
+        shutil.rmtree(work, ignore_errors=True)
 
 
 # -- the medium and the lanes --------------------------------------------------------
@@ -241,8 +243,7 @@ def run_campaign(args):
     finally:
         for lane in lanes:
             lane.stop()
-        if not args.keep:
-            cleanup(work)
+        cleanup(work, remove=not args.keep)
 
 
 def report(calls, outcomes, seconds):

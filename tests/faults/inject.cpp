@@ -79,7 +79,9 @@ BYTE *InstructionPointer(const CONTEXT &context)
 #endif
 }
 
-// Lets the thread run until it spins at `entry`, and leaves it suspended there.
+// Lets the thread run until it spins at `entry`, and leaves it suspended there. A
+// suspension takes effect a little later than SuspendThread returns (64-bit Wine reports
+// no context until then).
 bool HoldAtEntry(HANDLE thread, BYTE *entry)
 {
     ResumeThread(thread);
@@ -87,7 +89,10 @@ bool HoldAtEntry(HANDLE thread, BYTE *entry)
         SuspendThread(thread);
         CONTEXT context = {};
         context.ContextFlags = CONTEXT_CONTROL;
-        if (GetThreadContext(thread, &context) && InstructionPointer(context) == entry)
+        bool known = false;
+        for (int tries = 0; tries < 100 && !(known = GetThreadContext(thread, &context) != FALSE); tries++)
+            Sleep(1);
+        if (known && InstructionPointer(context) == entry)
             return true;
         ResumeThread(thread);
     }
@@ -153,7 +158,11 @@ driver::Program StartWithLibrary(const std::string &commandLine, const std::stri
         *error = Fail(program, "its entry point was not found");
         return program;
     }
-    if (!WriteCode(program.process, entry, kSpin, sizeof kSpin) || !HoldAtEntry(program.thread, entry)) {
+    if (!WriteCode(program.process, entry, kSpin, sizeof kSpin)) {
+        *error = Fail(program, "its entry point could not be written");
+        return program;
+    }
+    if (!HoldAtEntry(program.thread, entry)) {
         *error = Fail(program, "it did not reach its entry point");
         return program;
     }
