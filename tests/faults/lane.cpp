@@ -242,9 +242,12 @@ Outcome Judge(const Settings &settings, const Run &run, const std::string &mediu
         if (!faults::KnownBoxText(text))
             Fault(outcome, "a box showed a text of its own: \"" + text + "\"");
     std::string installDir = outcome.installDir.empty() ? defaultFolder : outcome.installDir;
-    std::string change = faults::FirstChange(before, faults::TakeSnapshot(settings.work), {installDir}, AllowedKeys());
-    if (!change.empty())
-        Fault(outcome, "outside the install folder: " + change);
+    faults::Snapshot after = faults::TakeSnapshot(settings.work);
+    std::vector<std::string> changes = faults::Changes(before, after, {installDir}, AllowedKeys());
+    if (!before.whole || !after.whole)
+        Fault(outcome, "the registry could not be saved for the comparison");
+    else if (!changes.empty())
+        Fault(outcome, "outside the install folder: " + changes.front());
     if (MediumState(settings.medium) != mediumBefore)
         Fault(outcome, "the medium was changed");
     if (started) {

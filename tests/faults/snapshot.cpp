@@ -95,17 +95,19 @@ bool EnableBackupPrivilege()
     return enabled;
 }
 
-void SaveTree(HKEY root, const char *rootName, const std::string &scratch, std::map<std::string, std::string> &keys)
+bool SaveTree(HKEY root, const char *rootName, const std::string &scratch, std::map<std::string, std::string> &keys)
 {
     HKEY software;
     if (RegOpenKeyExA(root, "Software", 0, KEY_READ, &software) != ERROR_SUCCESS)
-        return;
+        return false;
     std::string file = scratch + rootName + ".reg";
     DeleteFileA(file.c_str());
-    if (RegSaveKeyA(software, file.c_str(), nullptr) == ERROR_SUCCESS)
+    bool saved = RegSaveKeyA(software, file.c_str(), nullptr) == ERROR_SUCCESS;
+    if (saved)
         ReadSavedTree(scenario::ReadFile(file), std::string(rootName) + "\\SOFTWARE", keys);
     RegCloseKey(software);
     DeleteFileA(file.c_str());
+    return saved;
 }
 
 bool StartsWith(const std::string &text, const std::string &start)
@@ -133,10 +135,10 @@ bool FileAllowed(const std::string &path, const std::vector<std::string> &allowe
     return false;
 }
 
-// The first entry that differs between two maps and that `allowed` does not excuse.
+// The entries that differ between two maps and that `allowed` does not excuse.
 template <typename Allowed>
-std::string FirstDifference(const std::map<std::string, std::string> &before,
-                            const std::map<std::string, std::string> &after, const char *what, Allowed allowed)
+void AddDifferences(const std::map<std::string, std::string> &before, const std::map<std::string, std::string> &after,
+                    const char *what, Allowed allowed, std::vector<std::string> &changes)
 {
     std::set<std::string> names;
     for (const auto &entry : before)
@@ -151,9 +153,8 @@ std::string FirstDifference(const std::map<std::string, std::string> &before,
         if (allowed(name))
             continue;
         const char *change = old == before.end() ? "created" : now == after.end() ? "removed" : "changed";
-        return std::string(what) + " " + name + " " + change;
+        changes.push_back(std::string(what) + " " + name + " " + change);
     }
-    return std::string();
 }
 
 }  // namespace
@@ -162,24 +163,22 @@ Snapshot TakeSnapshot(const std::string &scratch)
 {
     static const bool mayBackUp = EnableBackupPrivilege();
     Snapshot snapshot;
-    if (!mayBackUp)
-        return snapshot;  // no registry: the comparison then finds every key removed
     WalkFolder("C:\\", snapshot.files);
-    SaveTree(HKEY_LOCAL_MACHINE, "HKLM", scratch, snapshot.keys);
-    SaveTree(HKEY_CURRENT_USER, "HKCU", scratch, snapshot.keys);
+    snapshot.whole = mayBackUp && SaveTree(HKEY_LOCAL_MACHINE, "HKLM", scratch, snapshot.keys) &&
+                     SaveTree(HKEY_CURRENT_USER, "HKCU", scratch, snapshot.keys);
     return snapshot;
 }
 
-std::string FirstChange(const Snapshot &before, const Snapshot &after,
-                        const std::vector<std::string> &allowedFolders,
-                        const std::vector<std::string> &allowedKeys)
+std::vector<std::string> Changes(const Snapshot &before, const Snapshot &after,
+                                 const std::vector<std::string> &allowedFolders,
+                                 const std::vector<std::string> &allowedKeys)
 {
-    std::string change = FirstDifference(before.files, after.files, "file",
-                                         [&](const std::string &path) { return FileAllowed(path, allowedFolders); });
-    if (!change.empty())
-        return change;
-    return FirstDifference(before.keys, after.keys, "registry key",
-                           [&](const std::string &key) { return KeyAllowed(key, allowedKeys); });
+    std::vector<std::string> changes;
+    AddDifferences(before.files, after.files, "file",
+                   [&](const std::string &path) { return FileAllowed(path, allowedFolders); }, changes);
+    AddDifferences(before.keys, after.keys, "registry key",
+                   [&](const std::string &key) { return KeyAllowed(key, allowedKeys); }, changes);
+    return changes;
 }
 
 }  // namespace faults

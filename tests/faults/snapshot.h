@@ -12,17 +12,19 @@ namespace faults {
 struct Snapshot {
     std::map<std::string, std::string> files;  // upper-cased path -> size and time
     std::map<std::string, std::string> keys;   // upper-cased key path -> its values
+    bool whole = false;                        // both registry trees were read
 };
 
 // Takes the snapshot; `scratch` is a folder of the campaign for the registry's saved
 // copies (not on C:).
 Snapshot TakeSnapshot(const std::string &scratch);
 
-// The first change from `before` to `after` outside the folders `allowedFolders`
-// (ending in '\') and the keys `allowedKeys` (paths as "HKLM\SOFTWARE\..."; their
-// subkeys and the keys above them are allowed too); empty when there is none.
-std::string FirstChange(const Snapshot &before, const Snapshot &after,
-                        const std::vector<std::string> &allowedFolders,
-                        const std::vector<std::string> &allowedKeys);
+// The changes from `before` to `after` outside the folders `allowedFolders` (ending in
+// '\') and the keys `allowedKeys` (paths as "HKLM\SOFTWARE\..."; their subkeys and the
+// keys above them are allowed too), files first, each as "file PATH created" (or
+// "removed", "changed") and "registry key PATH created"; empty when there are none.
+std::vector<std::string> Changes(const Snapshot &before, const Snapshot &after,
+                                 const std::vector<std::string> &allowedFolders,
+                                 const std::vector<std::string> &allowedKeys);
 
 }  // namespace faults
