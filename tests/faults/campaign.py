@@ -98,7 +98,6 @@ class Lane:
         self.env = dict(os.environ, WINEPREFIX=self.prefix, WINEDEBUG="-all",
                         WINEDLLOVERRIDES="mscoree,mshtml=",
                         WINEARCH="win64" if args.bits == 64 else "win32")
-        self.env.pop("WINESERVER", None)
         self.error = None
 
     def start_display(self, work):

@@ -130,7 +130,9 @@ protected:
     {
         medium_ = scenario::BuildFolder() + "tests\\install\\media\\sample\\";
         std::string product = scenario::BuildFolder() + "tests\\install\\media\\product\\";
-        folder_ = scenario::FreshFolder("fault-installed");
+        // A folder of each case's own: the cases may run side by side.
+        folder_ = scenario::FreshFolder(std::string("fault-installed-") +
+                                        testing::UnitTest::GetInstance()->current_test_info()->name());
         WIN32_FIND_DATAA found;
         HANDLE search = FindFirstFileA((product + "*").c_str(), &found);
         ASSERT_NE(INVALID_HANDLE_VALUE, search);

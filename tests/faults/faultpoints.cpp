@@ -15,151 +15,151 @@
 
 namespace {
 
-#define REAL(function) decltype(&::function) real_##function
+#define REAL(function) decltype(&::function) function##_real
 
 // Files: 16-bit style calls and their 32-bit forms.
 REAL(_lopen);
-HFILE WINAPI Wrap__lopen(LPCSTR path, int mode)
+HFILE WINAPI _lopen_wrapper(LPCSTR path, int mode)
 {
-    if (FailThisCall(reinterpret_cast<void **>(&real__lopen), path)) {
+    if (FailThisCall(reinterpret_cast<void **>(&_lopen_real), path)) {
         SetLastError(ERROR_SHARING_VIOLATION);
         return HFILE_ERROR;
     }
-    return real__lopen(path, mode);
+    return _lopen_real(path, mode);
 }
 
 REAL(_lcreat);
-HFILE WINAPI Wrap__lcreat(LPCSTR path, int attributes)
+HFILE WINAPI _lcreat_wrapper(LPCSTR path, int attributes)
 {
-    if (FailThisCall(reinterpret_cast<void **>(&real__lcreat), path)) {
+    if (FailThisCall(reinterpret_cast<void **>(&_lcreat_real), path)) {
         SetLastError(ERROR_ACCESS_DENIED);
         return HFILE_ERROR;
     }
-    return real__lcreat(path, attributes);
+    return _lcreat_real(path, attributes);
 }
 
 REAL(_lread);
-UINT WINAPI Wrap__lread(HFILE file, LPVOID buffer, UINT bytes)
+UINT WINAPI _lread_wrapper(HFILE file, LPVOID buffer, UINT bytes)
 {
-    if (FailThisCall(reinterpret_cast<void **>(&real__lread))) {
+    if (FailThisCall(reinterpret_cast<void **>(&_lread_real))) {
         SetLastError(ERROR_READ_FAULT);
         return UINT(HFILE_ERROR);
     }
-    return real__lread(file, buffer, bytes);
+    return _lread_real(file, buffer, bytes);
 }
 
 REAL(_lwrite);
-UINT WINAPI Wrap__lwrite(HFILE file, LPCCH buffer, UINT bytes)
+UINT WINAPI _lwrite_wrapper(HFILE file, LPCCH buffer, UINT bytes)
 {
-    if (FailThisCall(reinterpret_cast<void **>(&real__lwrite))) {
+    if (FailThisCall(reinterpret_cast<void **>(&_lwrite_real))) {
         SetLastError(ERROR_DISK_FULL);
         return UINT(HFILE_ERROR);
     }
-    return real__lwrite(file, buffer, bytes);
+    return _lwrite_real(file, buffer, bytes);
 }
 
 REAL(_llseek);
-LONG WINAPI Wrap__llseek(HFILE file, LONG offset, int origin)
+LONG WINAPI _llseek_wrapper(HFILE file, LONG offset, int origin)
 {
-    if (FailThisCall(reinterpret_cast<void **>(&real__llseek))) {
+    if (FailThisCall(reinterpret_cast<void **>(&_llseek_real))) {
         SetLastError(ERROR_SEEK);
         return HFILE_ERROR;
     }
-    return real__llseek(file, offset, origin);
+    return _llseek_real(file, offset, origin);
 }
 
 REAL(_lclose);
-HFILE WINAPI Wrap__lclose(HFILE file)
+HFILE WINAPI _lclose_wrapper(HFILE file)
 {
-    if (FailThisCall(reinterpret_cast<void **>(&real__lclose))) {
-        real__lclose(file);
+    if (FailThisCall(reinterpret_cast<void **>(&_lclose_real))) {
+        _lclose_real(file);
         SetLastError(ERROR_WRITE_FAULT);
         return HFILE_ERROR;
     }
-    return real__lclose(file);
+    return _lclose_real(file);
 }
 
 REAL(CreateFileA);
-HANDLE WINAPI Wrap_CreateFileA(LPCSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
+HANDLE WINAPI CreateFileA_wrapper(LPCSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
                                DWORD disposition, DWORD flags, HANDLE model)
 {
-    if (FailThisCall(reinterpret_cast<void **>(&real_CreateFileA), path)) {
+    if (FailThisCall(reinterpret_cast<void **>(&CreateFileA_real), path)) {
         SetLastError(disposition == OPEN_EXISTING ? ERROR_SHARING_VIOLATION : ERROR_ACCESS_DENIED);
         return INVALID_HANDLE_VALUE;
     }
-    return real_CreateFileA(path, access, share, security, disposition, flags, model);
+    return CreateFileA_real(path, access, share, security, disposition, flags, model);
 }
 
 REAL(CloseHandle);
-BOOL WINAPI Wrap_CloseHandle(HANDLE handle)
+BOOL WINAPI CloseHandle_wrapper(HANDLE handle)
 {
-    if (FailThisCall(reinterpret_cast<void **>(&real_CloseHandle))) {
-        real_CloseHandle(handle);
+    if (FailThisCall(reinterpret_cast<void **>(&CloseHandle_real))) {
+        CloseHandle_real(handle);
         SetLastError(ERROR_WRITE_FAULT);
         return FALSE;
     }
-    return real_CloseHandle(handle);
+    return CloseHandle_real(handle);
 }
 
 REAL(DeleteFileA);
-BOOL WINAPI Wrap_DeleteFileA(LPCSTR path)
+BOOL WINAPI DeleteFileA_wrapper(LPCSTR path)
 {
-    if (FailThisCall(reinterpret_cast<void **>(&real_DeleteFileA), path)) {
+    if (FailThisCall(reinterpret_cast<void **>(&DeleteFileA_real), path)) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
-    return real_DeleteFileA(path);
+    return DeleteFileA_real(path);
 }
 
 REAL(MoveFileA);
-BOOL WINAPI Wrap_MoveFileA(LPCSTR from, LPCSTR to)
+BOOL WINAPI MoveFileA_wrapper(LPCSTR from, LPCSTR to)
 {
-    if (FailThisCall(reinterpret_cast<void **>(&real_MoveFileA), from)) {
+    if (FailThisCall(reinterpret_cast<void **>(&MoveFileA_real), from)) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
-    return real_MoveFileA(from, to);
+    return MoveFileA_real(from, to);
 }
 
 REAL(SetFileTime);
-BOOL WINAPI Wrap_SetFileTime(HANDLE file, const FILETIME *created, const FILETIME *accessed,
+BOOL WINAPI SetFileTime_wrapper(HANDLE file, const FILETIME *created, const FILETIME *accessed,
                              const FILETIME *written)
 {
-    if (FailThisCall(reinterpret_cast<void **>(&real_SetFileTime))) {
+    if (FailThisCall(reinterpret_cast<void **>(&SetFileTime_real))) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
-    return real_SetFileTime(file, created, accessed, written);
+    return SetFileTime_real(file, created, accessed, written);
 }
 
 REAL(DosDateTimeToFileTime);
-BOOL WINAPI Wrap_DosDateTimeToFileTime(WORD date, WORD time, LPFILETIME result)
+BOOL WINAPI DosDateTimeToFileTime_wrapper(WORD date, WORD time, LPFILETIME result)
 {
-    if (FailThisCall(reinterpret_cast<void **>(&real_DosDateTimeToFileTime))) {
+    if (FailThisCall(reinterpret_cast<void **>(&DosDateTimeToFileTime_real))) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    return real_DosDateTimeToFileTime(date, time, result);
+    return DosDateTimeToFileTime_real(date, time, result);
 }
 
 REAL(LocalFileTimeToFileTime);
-BOOL WINAPI Wrap_LocalFileTimeToFileTime(const FILETIME *local, LPFILETIME result)
+BOOL WINAPI LocalFileTimeToFileTime_wrapper(const FILETIME *local, LPFILETIME result)
 {
-    if (FailThisCall(reinterpret_cast<void **>(&real_LocalFileTimeToFileTime))) {
+    if (FailThisCall(reinterpret_cast<void **>(&LocalFileTimeToFileTime_real))) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    return real_LocalFileTimeToFileTime(local, result);
+    return LocalFileTimeToFileTime_real(local, result);
 }
 
 REAL(GetFileInformationByHandle);
-BOOL WINAPI Wrap_GetFileInformationByHandle(HANDLE file, LPBY_HANDLE_FILE_INFORMATION information)
+BOOL WINAPI GetFileInformationByHandle_wrapper(HANDLE file, LPBY_HANDLE_FILE_INFORMATION information)
 {
-    if (FailThisCall(reinterpret_cast<void **>(&real_GetFileInformationByHandle))) {
+    if (FailThisCall(reinterpret_cast<void **>(&GetFileInformationByHandle_real))) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
-    return real_GetFileInformationByHandle(file, information);
+    return GetFileInformationByHandle_real(file, information);
 }
 
 // A profile read of a file that is not there: the default, and "file not found".
@@ -178,328 +178,328 @@ DWORD ProfileDefault(LPCSTR fallback, LPSTR result, DWORD size)
 }
 
 REAL(GetProfileStringA);
-DWORD WINAPI Wrap_GetProfileStringA(LPCSTR section, LPCSTR key, LPCSTR fallback, LPSTR result, DWORD size)
+DWORD WINAPI GetProfileStringA_wrapper(LPCSTR section, LPCSTR key, LPCSTR fallback, LPSTR result, DWORD size)
 {
-    if (FailThisCall(reinterpret_cast<void **>(&real_GetProfileStringA)))
+    if (FailThisCall(reinterpret_cast<void **>(&GetProfileStringA_real)))
         return ProfileDefault(fallback, result, size);
-    return real_GetProfileStringA(section, key, fallback, result, size);
+    return GetProfileStringA_real(section, key, fallback, result, size);
 }
 
 REAL(GetPrivateProfileStringA);
-DWORD WINAPI Wrap_GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR fallback, LPSTR result,
+DWORD WINAPI GetPrivateProfileStringA_wrapper(LPCSTR section, LPCSTR key, LPCSTR fallback, LPSTR result,
                                            DWORD size, LPCSTR file)
 {
-    if (FailThisCall(reinterpret_cast<void **>(&real_GetPrivateProfileStringA), file))
+    if (FailThisCall(reinterpret_cast<void **>(&GetPrivateProfileStringA_real), file))
         return ProfileDefault(fallback, result, size);
-    return real_GetPrivateProfileStringA(section, key, fallback, result, size, file);
+    return GetPrivateProfileStringA_real(section, key, fallback, result, size, file);
 }
 
 REAL(WritePrivateProfileStringA);
-BOOL WINAPI Wrap_WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR text, LPCSTR file)
+BOOL WINAPI WritePrivateProfileStringA_wrapper(LPCSTR section, LPCSTR key, LPCSTR text, LPCSTR file)
 {
-    if (FailThisCall(reinterpret_cast<void **>(&real_WritePrivateProfileStringA), file)) {
+    if (FailThisCall(reinterpret_cast<void **>(&WritePrivateProfileStringA_real), file)) {
         SetLastError(ERROR_DISK_FULL);
         return FALSE;
     }
-    return real_WritePrivateProfileStringA(section, key, text, file);
+    return WritePrivateProfileStringA_real(section, key, text, file);
 }
 
 REAL(fwrite);
-size_t __cdecl Wrap_fwrite(const void *buffer, size_t size, size_t count, FILE *stream)
+size_t __cdecl fwrite_wrapper(const void *buffer, size_t size, size_t count, FILE *stream)
 {
-    if (FailThisCall(reinterpret_cast<void **>(&real_fwrite))) {
+    if (FailThisCall(reinterpret_cast<void **>(&fwrite_real))) {
         errno = ENOSPC;
         return 0;
     }
-    return real_fwrite(buffer, size, count, stream);
+    return fwrite_real(buffer, size, count, stream);
 }
 
 // Folders, finding, attributes.
 REAL(CreateDirectoryA);
-BOOL WINAPI Wrap_CreateDirectoryA(LPCSTR path, LPSECURITY_ATTRIBUTES security)
+BOOL WINAPI CreateDirectoryA_wrapper(LPCSTR path, LPSECURITY_ATTRIBUTES security)
 {
-    if (FailThisCall(reinterpret_cast<void **>(&real_CreateDirectoryA), path)) {
+    if (FailThisCall(reinterpret_cast<void **>(&CreateDirectoryA_real), path)) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
-    return real_CreateDirectoryA(path, security);
+    return CreateDirectoryA_real(path, security);
 }
 
 REAL(_chdir);
-int __cdecl Wrap__chdir(const char *path)
+int __cdecl _chdir_wrapper(const char *path)
 {
-    if (FailThisCall(reinterpret_cast<void **>(&real__chdir), path)) {
+    if (FailThisCall(reinterpret_cast<void **>(&_chdir_real), path)) {
         SetLastError(ERROR_PATH_NOT_FOUND);
         errno = ENOENT;
         return -1;
     }
-    return real__chdir(path);
+    return _chdir_real(path);
 }
 
 REAL(FindFirstFileA);
-HANDLE WINAPI Wrap_FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA found)
+HANDLE WINAPI FindFirstFileA_wrapper(LPCSTR pattern, LPWIN32_FIND_DATAA found)
 {
-    if (FailThisCall(reinterpret_cast<void **>(&real_FindFirstFileA), pattern)) {
+    if (FailThisCall(reinterpret_cast<void **>(&FindFirstFileA_real), pattern)) {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return INVALID_HANDLE_VALUE;
     }
-    return real_FindFirstFileA(pattern, found);
+    return FindFirstFileA_real(pattern, found);
 }
 
 REAL(FindClose);
-BOOL WINAPI Wrap_FindClose(HANDLE search)
+BOOL WINAPI FindClose_wrapper(HANDLE search)
 {
-    if (FailThisCall(reinterpret_cast<void **>(&real_FindClose))) {
-        real_FindClose(search);
+    if (FailThisCall(reinterpret_cast<void **>(&FindClose_real))) {
+        FindClose_real(search);
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
-    return real_FindClose(search);
+    return FindClose_real(search);
 }
 
 // The registry: reads find nothing, writes are refused.
 REAL(RegOpenKeyExA);
-LSTATUS WINAPI Wrap_RegOpenKeyExA(HKEY root, LPCSTR path, DWORD options, REGSAM access, PHKEY key)
+LSTATUS WINAPI RegOpenKeyExA_wrapper(HKEY root, LPCSTR path, DWORD options, REGSAM access, PHKEY key)
 {
-    if (FailThisCall(reinterpret_cast<void **>(&real_RegOpenKeyExA)))
+    if (FailThisCall(reinterpret_cast<void **>(&RegOpenKeyExA_real)))
         return ERROR_FILE_NOT_FOUND;
-    return real_RegOpenKeyExA(root, path, options, access, key);
+    return RegOpenKeyExA_real(root, path, options, access, key);
 }
 
 REAL(RegQueryValueExA);
-LSTATUS WINAPI Wrap_RegQueryValueExA(HKEY key, LPCSTR name, LPDWORD reserved, LPDWORD type, LPBYTE data,
+LSTATUS WINAPI RegQueryValueExA_wrapper(HKEY key, LPCSTR name, LPDWORD reserved, LPDWORD type, LPBYTE data,
                                      LPDWORD size)
 {
-    if (FailThisCall(reinterpret_cast<void **>(&real_RegQueryValueExA)))
+    if (FailThisCall(reinterpret_cast<void **>(&RegQueryValueExA_real)))
         return ERROR_FILE_NOT_FOUND;
-    return real_RegQueryValueExA(key, name, reserved, type, data, size);
+    return RegQueryValueExA_real(key, name, reserved, type, data, size);
 }
 
 REAL(RegEnumKeyA);
-LSTATUS WINAPI Wrap_RegEnumKeyA(HKEY key, DWORD index, LPSTR name, DWORD size)
+LSTATUS WINAPI RegEnumKeyA_wrapper(HKEY key, DWORD index, LPSTR name, DWORD size)
 {
-    if (FailThisCall(reinterpret_cast<void **>(&real_RegEnumKeyA)))
+    if (FailThisCall(reinterpret_cast<void **>(&RegEnumKeyA_real)))
         return ERROR_FILE_NOT_FOUND;
-    return real_RegEnumKeyA(key, index, name, size);
+    return RegEnumKeyA_real(key, index, name, size);
 }
 
 REAL(RegCreateKeyA);
-LSTATUS WINAPI Wrap_RegCreateKeyA(HKEY root, LPCSTR path, PHKEY key)
+LSTATUS WINAPI RegCreateKeyA_wrapper(HKEY root, LPCSTR path, PHKEY key)
 {
-    if (FailThisCall(reinterpret_cast<void **>(&real_RegCreateKeyA)))
+    if (FailThisCall(reinterpret_cast<void **>(&RegCreateKeyA_real)))
         return ERROR_ACCESS_DENIED;
-    return real_RegCreateKeyA(root, path, key);
+    return RegCreateKeyA_real(root, path, key);
 }
 
 REAL(RegCreateKeyExA);
-LSTATUS WINAPI Wrap_RegCreateKeyExA(HKEY root, LPCSTR path, DWORD reserved, LPSTR keyClass, DWORD options,
+LSTATUS WINAPI RegCreateKeyExA_wrapper(HKEY root, LPCSTR path, DWORD reserved, LPSTR keyClass, DWORD options,
                                     REGSAM access, const LPSECURITY_ATTRIBUTES security, PHKEY key,
                                     LPDWORD disposition)
 {
-    if (FailThisCall(reinterpret_cast<void **>(&real_RegCreateKeyExA)))
+    if (FailThisCall(reinterpret_cast<void **>(&RegCreateKeyExA_real)))
         return ERROR_ACCESS_DENIED;
-    return real_RegCreateKeyExA(root, path, reserved, keyClass, options, access, security, key, disposition);
+    return RegCreateKeyExA_real(root, path, reserved, keyClass, options, access, security, key, disposition);
 }
 
 REAL(RegSetValueExA);
-LSTATUS WINAPI Wrap_RegSetValueExA(HKEY key, LPCSTR name, DWORD reserved, DWORD type, const BYTE *data,
+LSTATUS WINAPI RegSetValueExA_wrapper(HKEY key, LPCSTR name, DWORD reserved, DWORD type, const BYTE *data,
                                    DWORD size)
 {
-    if (FailThisCall(reinterpret_cast<void **>(&real_RegSetValueExA)))
+    if (FailThisCall(reinterpret_cast<void **>(&RegSetValueExA_real)))
         return ERROR_ACCESS_DENIED;
-    return real_RegSetValueExA(key, name, reserved, type, data, size);
+    return RegSetValueExA_real(key, name, reserved, type, data, size);
 }
 
 REAL(RegDeleteKeyA);
-LSTATUS WINAPI Wrap_RegDeleteKeyA(HKEY root, LPCSTR path)
+LSTATUS WINAPI RegDeleteKeyA_wrapper(HKEY root, LPCSTR path)
 {
-    if (FailThisCall(reinterpret_cast<void **>(&real_RegDeleteKeyA)))
+    if (FailThisCall(reinterpret_cast<void **>(&RegDeleteKeyA_real)))
         return ERROR_ACCESS_DENIED;
-    return real_RegDeleteKeyA(root, path);
+    return RegDeleteKeyA_real(root, path);
 }
 
 REAL(RegDeleteValueA);
-LSTATUS WINAPI Wrap_RegDeleteValueA(HKEY key, LPCSTR name)
+LSTATUS WINAPI RegDeleteValueA_wrapper(HKEY key, LPCSTR name)
 {
-    if (FailThisCall(reinterpret_cast<void **>(&real_RegDeleteValueA)))
+    if (FailThisCall(reinterpret_cast<void **>(&RegDeleteValueA_real)))
         return ERROR_ACCESS_DENIED;
-    return real_RegDeleteValueA(key, name);
+    return RegDeleteValueA_real(key, name);
 }
 
 REAL(RegCloseKey);
-LSTATUS WINAPI Wrap_RegCloseKey(HKEY key)
+LSTATUS WINAPI RegCloseKey_wrapper(HKEY key)
 {
-    if (FailThisCall(reinterpret_cast<void **>(&real_RegCloseKey))) {
-        real_RegCloseKey(key);
+    if (FailThisCall(reinterpret_cast<void **>(&RegCloseKey_real))) {
+        RegCloseKey_real(key);
         return ERROR_INVALID_HANDLE;
     }
-    return real_RegCloseKey(key);
+    return RegCloseKey_real(key);
 }
 
 // Memory.
 REAL(GlobalAlloc);
-HGLOBAL WINAPI Wrap_GlobalAlloc(UINT flags, SIZE_T bytes)
+HGLOBAL WINAPI GlobalAlloc_wrapper(UINT flags, SIZE_T bytes)
 {
-    if (FailThisCall(reinterpret_cast<void **>(&real_GlobalAlloc))) {
+    if (FailThisCall(reinterpret_cast<void **>(&GlobalAlloc_real))) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
-    return real_GlobalAlloc(flags, bytes);
+    return GlobalAlloc_real(flags, bytes);
 }
 
 REAL(GlobalLock);
-LPVOID WINAPI Wrap_GlobalLock(HGLOBAL memory)
+LPVOID WINAPI GlobalLock_wrapper(HGLOBAL memory)
 {
-    if (FailThisCall(reinterpret_cast<void **>(&real_GlobalLock))) {
+    if (FailThisCall(reinterpret_cast<void **>(&GlobalLock_real))) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
-    return real_GlobalLock(memory);
+    return GlobalLock_real(memory);
 }
 
 REAL(malloc);
-void *__cdecl Wrap_malloc(size_t bytes)
+void *__cdecl malloc_wrapper(size_t bytes)
 {
-    if (FailThisCall(reinterpret_cast<void **>(&real_malloc))) {
+    if (FailThisCall(reinterpret_cast<void **>(&malloc_real))) {
         errno = ENOMEM;
         return nullptr;
     }
-    return real_malloc(bytes);
+    return malloc_real(bytes);
 }
 
 // Resources, also the version resources of other files.
 REAL(FindResourceA);
-HRSRC WINAPI Wrap_FindResourceA(HMODULE module, LPCSTR name, LPCSTR type)
+HRSRC WINAPI FindResourceA_wrapper(HMODULE module, LPCSTR name, LPCSTR type)
 {
-    if (FailThisCall(reinterpret_cast<void **>(&real_FindResourceA))) {
+    if (FailThisCall(reinterpret_cast<void **>(&FindResourceA_real))) {
         SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
         return nullptr;
     }
-    return real_FindResourceA(module, name, type);
+    return FindResourceA_real(module, name, type);
 }
 
 REAL(LoadResource);
-HGLOBAL WINAPI Wrap_LoadResource(HMODULE module, HRSRC resource)
+HGLOBAL WINAPI LoadResource_wrapper(HMODULE module, HRSRC resource)
 {
-    if (FailThisCall(reinterpret_cast<void **>(&real_LoadResource))) {
+    if (FailThisCall(reinterpret_cast<void **>(&LoadResource_real))) {
         SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
         return nullptr;
     }
-    return real_LoadResource(module, resource);
+    return LoadResource_real(module, resource);
 }
 
 REAL(LockResource);
-LPVOID WINAPI Wrap_LockResource(HGLOBAL resource)
+LPVOID WINAPI LockResource_wrapper(HGLOBAL resource)
 {
-    if (FailThisCall(reinterpret_cast<void **>(&real_LockResource))) {
+    if (FailThisCall(reinterpret_cast<void **>(&LockResource_real))) {
         SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
         return nullptr;
     }
-    return real_LockResource(resource);
+    return LockResource_real(resource);
 }
 
 REAL(SizeofResource);
-DWORD WINAPI Wrap_SizeofResource(HMODULE module, HRSRC resource)
+DWORD WINAPI SizeofResource_wrapper(HMODULE module, HRSRC resource)
 {
-    if (FailThisCall(reinterpret_cast<void **>(&real_SizeofResource))) {
+    if (FailThisCall(reinterpret_cast<void **>(&SizeofResource_real))) {
         SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
         return 0;
     }
-    return real_SizeofResource(module, resource);
+    return SizeofResource_real(module, resource);
 }
 
 REAL(LoadStringA);
-int WINAPI Wrap_LoadStringA(HINSTANCE module, UINT id, LPSTR text, int size)
+int WINAPI LoadStringA_wrapper(HINSTANCE module, UINT id, LPSTR text, int size)
 {
-    if (FailThisCall(reinterpret_cast<void **>(&real_LoadStringA))) {
+    if (FailThisCall(reinterpret_cast<void **>(&LoadStringA_real))) {
         if (text != nullptr && size > 0)
             text[0] = '\0';
         SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
         return 0;
     }
-    return real_LoadStringA(module, id, text, size);
+    return LoadStringA_real(module, id, text, size);
 }
 
 REAL(LoadIconA);
-HICON WINAPI Wrap_LoadIconA(HINSTANCE module, LPCSTR name)
+HICON WINAPI LoadIconA_wrapper(HINSTANCE module, LPCSTR name)
 {
-    if (FailThisCall(reinterpret_cast<void **>(&real_LoadIconA))) {
+    if (FailThisCall(reinterpret_cast<void **>(&LoadIconA_real))) {
         SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
         return nullptr;
     }
-    return real_LoadIconA(module, name);
+    return LoadIconA_real(module, name);
 }
 
 REAL(LoadCursorA);
-HCURSOR WINAPI Wrap_LoadCursorA(HINSTANCE module, LPCSTR name)
+HCURSOR WINAPI LoadCursorA_wrapper(HINSTANCE module, LPCSTR name)
 {
-    if (FailThisCall(reinterpret_cast<void **>(&real_LoadCursorA))) {
+    if (FailThisCall(reinterpret_cast<void **>(&LoadCursorA_real))) {
         SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
         return nullptr;
     }
-    return real_LoadCursorA(module, name);
+    return LoadCursorA_real(module, name);
 }
 
 REAL(GetFileVersionInfoSizeA);
-DWORD WINAPI Wrap_GetFileVersionInfoSizeA(LPCSTR path, LPDWORD handle)
+DWORD WINAPI GetFileVersionInfoSizeA_wrapper(LPCSTR path, LPDWORD handle)
 {
-    if (FailThisCall(reinterpret_cast<void **>(&real_GetFileVersionInfoSizeA), path)) {
+    if (FailThisCall(reinterpret_cast<void **>(&GetFileVersionInfoSizeA_real), path)) {
         SetLastError(ERROR_RESOURCE_TYPE_NOT_FOUND);
         return 0;
     }
-    return real_GetFileVersionInfoSizeA(path, handle);
+    return GetFileVersionInfoSizeA_real(path, handle);
 }
 
 REAL(GetFileVersionInfoA);
-BOOL WINAPI Wrap_GetFileVersionInfoA(LPCSTR path, DWORD handle, DWORD size, LPVOID block)
+BOOL WINAPI GetFileVersionInfoA_wrapper(LPCSTR path, DWORD handle, DWORD size, LPVOID block)
 {
-    if (FailThisCall(reinterpret_cast<void **>(&real_GetFileVersionInfoA), path)) {
+    if (FailThisCall(reinterpret_cast<void **>(&GetFileVersionInfoA_real), path)) {
         SetLastError(ERROR_RESOURCE_TYPE_NOT_FOUND);
         return FALSE;
     }
-    return real_GetFileVersionInfoA(path, handle, size, block);
+    return GetFileVersionInfoA_real(path, handle, size, block);
 }
 
 REAL(VerQueryValueA);
-BOOL WINAPI Wrap_VerQueryValueA(LPCVOID block, LPCSTR name, LPVOID *value, PUINT length)
+BOOL WINAPI VerQueryValueA_wrapper(LPCVOID block, LPCSTR name, LPVOID *value, PUINT length)
 {
-    if (FailThisCall(reinterpret_cast<void **>(&real_VerQueryValueA))) {
+    if (FailThisCall(reinterpret_cast<void **>(&VerQueryValueA_real))) {
         SetLastError(ERROR_RESOURCE_TYPE_NOT_FOUND);
         return FALSE;
     }
-    return real_VerQueryValueA(block, name, value, length);
+    return VerQueryValueA_real(block, name, value, length);
 }
 
 // Libraries and their entries. An entry the program looks up by name is itself handed
 // out as its wrapper when it is a point, so that run-time loaded calls are counted too.
 REAL(LoadLibraryA);
-HMODULE WINAPI Wrap_LoadLibraryA(LPCSTR name)
+HMODULE WINAPI LoadLibraryA_wrapper(LPCSTR name)
 {
-    if (FailThisCall(reinterpret_cast<void **>(&real_LoadLibraryA), name)) {
+    if (FailThisCall(reinterpret_cast<void **>(&LoadLibraryA_real), name)) {
         SetLastError(ERROR_MOD_NOT_FOUND);
         return nullptr;
     }
-    return real_LoadLibraryA(name);
+    return LoadLibraryA_real(name);
 }
 
 REAL(GetModuleHandleA);
-HMODULE WINAPI Wrap_GetModuleHandleA(LPCSTR name)
+HMODULE WINAPI GetModuleHandleA_wrapper(LPCSTR name)
 {
-    if (FailThisCall(reinterpret_cast<void **>(&real_GetModuleHandleA), name)) {
+    if (FailThisCall(reinterpret_cast<void **>(&GetModuleHandleA_real), name)) {
         SetLastError(ERROR_MOD_NOT_FOUND);
         return nullptr;
     }
-    return real_GetModuleHandleA(name);
+    return GetModuleHandleA_real(name);
 }
 
 REAL(GetProcAddress);
-FARPROC WINAPI Wrap_GetProcAddress(HMODULE module, LPCSTR name)
+FARPROC WINAPI GetProcAddress_wrapper(HMODULE module, LPCSTR name)
 {
-    if (FailThisCall(reinterpret_cast<void **>(&real_GetProcAddress))) {
+    if (FailThisCall(reinterpret_cast<void **>(&GetProcAddress_real))) {
         SetLastError(ERROR_PROC_NOT_FOUND);
         return nullptr;
     }
-    FARPROC entry = real_GetProcAddress(module, name);
+    FARPROC entry = GetProcAddress_real(module, name);
     if (entry == nullptr || IS_INTRESOURCE(name))
         return entry;
     FaultPoint *point = FindFaultPoint(name);
@@ -511,57 +511,57 @@ FARPROC WINAPI Wrap_GetProcAddress(HMODULE module, LPCSTR name)
 
 // Dialogs and windows.
 REAL(CreateDialogParamA);
-HWND WINAPI Wrap_CreateDialogParamA(HINSTANCE module, LPCSTR name, HWND owner, DLGPROC procedure, LPARAM value)
+HWND WINAPI CreateDialogParamA_wrapper(HINSTANCE module, LPCSTR name, HWND owner, DLGPROC procedure, LPARAM value)
 {
-    if (FailThisCall(reinterpret_cast<void **>(&real_CreateDialogParamA))) {
+    if (FailThisCall(reinterpret_cast<void **>(&CreateDialogParamA_real))) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
-    return real_CreateDialogParamA(module, name, owner, procedure, value);
+    return CreateDialogParamA_real(module, name, owner, procedure, value);
 }
 
 REAL(DialogBoxParamA);
-INT_PTR WINAPI Wrap_DialogBoxParamA(HINSTANCE module, LPCSTR name, HWND owner, DLGPROC procedure, LPARAM value)
+INT_PTR WINAPI DialogBoxParamA_wrapper(HINSTANCE module, LPCSTR name, HWND owner, DLGPROC procedure, LPARAM value)
 {
-    if (FailThisCall(reinterpret_cast<void **>(&real_DialogBoxParamA))) {
+    if (FailThisCall(reinterpret_cast<void **>(&DialogBoxParamA_real))) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return -1;
     }
-    return real_DialogBoxParamA(module, name, owner, procedure, value);
+    return DialogBoxParamA_real(module, name, owner, procedure, value);
 }
 
 REAL(RegisterClassA);
-ATOM WINAPI Wrap_RegisterClassA(const WNDCLASSA *windowClass)
+ATOM WINAPI RegisterClassA_wrapper(const WNDCLASSA *windowClass)
 {
-    if (FailThisCall(reinterpret_cast<void **>(&real_RegisterClassA))) {
+    if (FailThisCall(reinterpret_cast<void **>(&RegisterClassA_real))) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return 0;
     }
-    return real_RegisterClassA(windowClass);
+    return RegisterClassA_real(windowClass);
 }
 
 // Starting programs: the start fails as for a program that is not there.
 REAL(WinExec);
-UINT WINAPI Wrap_WinExec(LPCSTR commandLine, UINT show)
+UINT WINAPI WinExec_wrapper(LPCSTR commandLine, UINT show)
 {
-    if (FailThisCall(reinterpret_cast<void **>(&real_WinExec), commandLine)) {
+    if (FailThisCall(reinterpret_cast<void **>(&WinExec_real), commandLine)) {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return ERROR_FILE_NOT_FOUND;
     }
-    UINT result = real_WinExec(commandLine, show);
+    UINT result = WinExec_real(commandLine, show);
     LogResult("WinExec", result);
     return result;
 }
 
 REAL(ShellExecuteA);
-HINSTANCE WINAPI Wrap_ShellExecuteA(HWND owner, LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCSTR folder,
+HINSTANCE WINAPI ShellExecuteA_wrapper(HWND owner, LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCSTR folder,
                                     INT show)
 {
-    if (FailThisCall(reinterpret_cast<void **>(&real_ShellExecuteA), file)) {
+    if (FailThisCall(reinterpret_cast<void **>(&ShellExecuteA_real), file)) {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return reinterpret_cast<HINSTANCE>(SE_ERR_FNF);
     }
-    return real_ShellExecuteA(owner, verb, file, parameters, folder, show);
+    return ShellExecuteA_real(owner, verb, file, parameters, folder, show);
 }
 
 #undef REAL
@@ -574,7 +574,7 @@ FaultPoint Point(const char *name, const char *kind, Function wrapper, Function 
     return {name, kind, reinterpret_cast<void *>(wrapper), reinterpret_cast<void **>(real), 0};
 }
 
-#define POINT(function, kind) Point<decltype(&::function)>(#function, kind, &Wrap_##function, &real_##function)
+#define POINT(function, kind) Point<decltype(&::function)>(#function, kind, &function##_wrapper, &function##_real)
 
 FaultPoint points[] = {
     POINT(_lopen, "open"),

@@ -127,7 +127,7 @@ bool Drive(driver::Program &setup, Outcome &outcome)
             // Dialog 100 at once; again (the refusal's box answered, the dialog left open)
             // after a pause; a user gives up after a few tries. Other dialogs get OK.
             DWORD pause = folderPresses == 0 || !folderDialog ? 0 : kSettle;
-            if (GetTickCount() - lastAction < pause || answered.count(window) && !folderDialog)
+            if (GetTickCount() - lastAction < pause || (answered.count(window) && !folderDialog))
                 continue;
             if (folderDialog && folderPresses == 0)
                 outcome.installDir = WithSeparator(driver::ControlText(window, kFolderDialogField));
@@ -183,6 +183,21 @@ std::string MediumState(const std::string &medium)
     return state;
 }
 
+// Whether a run's install folder may be removed after it: a folder of its own on the
+// prefix's drive C:, never a drive's root, the Windows folder or the profiles (drive Z:
+// is the host's file system).
+bool MayRemove(const std::string &folder)
+{
+    std::string upper = folder;
+    CharUpperBuffA(&upper[0], DWORD(upper.size()));
+    if (upper.compare(0, 3, "C:\\") != 0 || upper.size() <= 3)
+        return false;
+    for (const char *kept : {"C:\\USERS\\", "C:\\PROGRAMDATA\\", "C:\\PROGRAM FILES\\"})
+        if (upper == kept)
+            return false;
+    return upper.compare(0, 11, "C:\\WINDOWS\\") != 0;
+}
+
 // The keys a default install may write: the administrator probe's under
 // HKEY_CLASSES_ROOT "CLSID" (HKLM\Software\Classes, merged with HKCU\Software\Classes)
 // and the switch of the shell extension. The registrations it removes are not there to
@@ -201,8 +216,6 @@ Outcome Judge(const Settings &settings, const Run &run, const std::string &mediu
     DeleteFileA(log.c_str());
     DeleteFileA(record.c_str());
     scenario::ResetProductState();
-    std::string defaultFolder = "C:\\Program Files\\Corvex\\";
-    scenario::DeleteTree(defaultFolder);
     faults::Snapshot before = faults::TakeSnapshot(settings.work);
     if (run.name == "-")
         printf("compared after each run: %zu files and folders of C:, %zu registry keys\n", before.files.size(),
@@ -241,20 +254,26 @@ Outcome Judge(const Settings &settings, const Run &run, const std::string &mediu
     for (const std::string &text : outcome.boxes)
         if (!faults::KnownBoxText(text))
             Fault(outcome, "a box showed a text of its own: \"" + text + "\"");
-    std::string installDir = outcome.installDir.empty() ? defaultFolder : outcome.installDir;
+    // Before dialog 100 there is no install folder: nothing may be written at all.
+    const std::string &installDir = outcome.installDir;
+    std::vector<std::string> allowedFolders;
+    if (!installDir.empty())
+        allowedFolders.push_back(installDir);
     faults::Snapshot after = faults::TakeSnapshot(settings.work);
-    std::vector<std::string> changes = faults::Changes(before, after, {installDir}, AllowedKeys());
+    std::vector<std::string> changes = faults::Changes(before, after, allowedFolders, AllowedKeys());
     if (!before.whole || !after.whole)
         Fault(outcome, "the registry could not be saved for the comparison");
     else if (!changes.empty())
         Fault(outcome, "outside the install folder: " + changes.front());
     if (MediumState(settings.medium) != mediumBefore)
         Fault(outcome, "the medium was changed");
-    if (started) {
+    if (started && installDir.empty()) {
+        Fault(outcome, "the main program was started without dialog 100");
+    } else if (started) {
         std::string missing = faults::CheckInstalled(installDir, settings.medium, settings.stub);
         if (!missing.empty())
             Fault(outcome, "the main program was started, but " + missing);
-    } else if (scenario::Exists(installDir)) {
+    } else if (!installDir.empty() && scenario::Exists(installDir)) {
         // Something was installed: the install is incomplete, and the user must hear so.
         if (outcome.boxes.empty() || !faults::IsFailureEnd(outcome.boxes.back()))
             Fault(outcome, "the install is incomplete, and the setup did not end with text 1006");
@@ -263,7 +282,10 @@ Outcome Judge(const Settings &settings, const Run &run, const std::string &mediu
         // File Manager add-on, dialog 400) is enough, but silence is not.
         Fault(outcome, "the setup ended without installing and without saying why");
     }
-    scenario::DeleteTree(installDir);
+    if (MayRemove(installDir))
+        scenario::DeleteTree(installDir);
+    else if (!installDir.empty())
+        Fault(outcome, "the proposed folder " + installDir + " is no folder of its own on drive C:");
     scenario::ResetProductState();
     return outcome;
 }
