@@ -188,11 +188,12 @@ def run_campaign(args):
     cleanup(work)
     os.makedirs(work)
     started = time.monotonic()
-    medium = make_medium(args, work)
-    lanes = [Lane(args, work, number, medium) for number in range(args.lanes)]
-    for lane in lanes:
-        lane.start_display(work)
+    lanes = []
     try:
+        medium = make_medium(args, work)
+        lanes = [Lane(args, work, number, medium) for number in range(args.lanes)]
+        for lane in lanes:
+            lane.start_display(work)
         makers = [threading.Thread(target=lane.make_prefix) for lane in lanes]
         for maker in makers:
             maker.start()
