@@ -21,14 +21,20 @@ void SetMeter(UINT message, DWORD value)
     SendDlgItemMessageA(ProgressDialog, IDC_PROGRESS_METER, message, value, 0);
 }
 
-// Step 19: the documentation files carry the extracted main program's time stamp; if it
-// cannot be found, CopyFileTime keeps what it had.
-void RecordCopyFileTime()
+// Step 19: the documentation files carry the extracted main program's time stamp. The
+// main program was just extracted: when it cannot be found, its stamp is unknown and
+// the documentation files would carry another, so the work fails with text 1017.
+bool RecordCopyFileTime()
 {
     char path[MAX_PATH];
-    if (FormatText(path, sizeof path, "%scorvex32.ex_", InstallPrefix) &&
-        FindFile(path, &mainProgramRecord) == 0)
-        CopyFileTime = mainProgramRecord.ftLastWriteTime;
+    if (!FormatText(path, sizeof path, "%scorvex32.ex_", InstallPrefix))
+        return false;
+    if (FindFile(path, &mainProgramRecord) != 0) {
+        ShowMessage(ProgressDialog, TEXT_CANNOT_OPEN, MB_ICONERROR, path);
+        return false;
+    }
+    CopyFileTime = mainProgramRecord.ftLastWriteTime;
+    return true;
 }
 
 }  // namespace
@@ -45,10 +51,8 @@ int RunWorkPhase()
     SetMeter(MTR_SETRANGE, TotalKB / 10);
 
     bool worked = ExtractSetupArchive(ProgressDialog);
-    if (worked) {
-        RecordCopyFileTime();
-        worked = ProcessManifest(ProgressDialog, 1);
-    }
+    if (worked)
+        worked = RecordCopyFileTime() && ProcessManifest(ProgressDialog, 1);
 
     CurrentCursor = previousCursor;
     SetCursor(CurrentCursor);

@@ -69,8 +69,8 @@ unsigned CopyBlocks(HFILE source, HFILE target, char *buffer)
             return COPY_SHORT_WRITE;  // the target stays, unstamped
         CountCopied(read);
         if (read != CopyBufferSize || CancelFlag) {
-            StampCopyTime(target);
-            return COPY_DONE;
+            // A copy without its stamp is not the medium's file: it fails as a write does.
+            return StampCopyTime(target) ? COPY_DONE : COPY_SHORT_WRITE;
         }
     }
 }
@@ -91,10 +91,10 @@ DWORD ExpandedSize(const char *path, DWORD sizeFound)
     return size;
 }
 
-void StampCopyTime(HFILE file)
+bool StampCopyTime(HFILE file)
 {
-    SetFileTime(reinterpret_cast<HANDLE>(static_cast<INT_PTR>(file)), &CopyFileTime,
-                &CopyFileTime, &CopyFileTime);
+    return SetFileTime(reinterpret_cast<HANDLE>(static_cast<INT_PTR>(file)), &CopyFileTime,
+                       &CopyFileTime, &CopyFileTime) != FALSE;
 }
 
 unsigned CopyWithProgress(const char *sourcePath, const char *targetPath)

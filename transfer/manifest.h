@@ -45,5 +45,6 @@ unsigned CopyWithProgress(const char *sourcePath, const char *targetPath);
 // path concerned and returns false.
 bool ReportCopyResult(unsigned code, const char *sourcePath, const char *targetPath);
 
-// Gives the open file CopyFileTime as its creation, last-access and last-write time.
-void StampCopyTime(HFILE file);
+// Gives the open file CopyFileTime as its creation, last-access and last-write time;
+// false when the system refuses.
+bool StampCopyTime(HFILE file);

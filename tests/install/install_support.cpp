@@ -54,6 +54,11 @@ void Scenario::TearDown()
 HWND Scenario::StartSetup(const std::string &medium, const std::string &arguments, const char *folder)
 {
     setup_ = driver::Start("\"" + medium + "SETUP.EXE\" " + arguments, folder ? folder : medium.c_str());
+    return WaitForFolderDialog();
+}
+
+HWND Scenario::WaitForFolderDialog()
+{
     DWORD start = GetTickCount();
     do {
         for (HWND window : driver::TopLevelWindows(setup_.id, "#32770"))

@@ -37,6 +37,8 @@ protected:
     // `folder` (null: the medium) and waits for dialog 100.
     HWND StartSetup(const std::string &medium, const std::string &arguments = "-argv0 C:\\x.zip",
                     const char *folder = nullptr);
+    // Waits for dialog 100 of the started setup_.
+    HWND WaitForFolderDialog();
     // Types `folder` into the field and presses OK.
     void Accept(const std::string &folder);
     driver::MessageBox ExpectBox(const std::string &text, UINT icon, std::vector<int> buttons);

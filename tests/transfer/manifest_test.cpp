@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/faults/faultclient.h"
 #include "tests/support/boxes.h"
 #include "setup/base/catalogue.h"
 #include "folder/paths/install_folder.h"
@@ -410,6 +411,19 @@ TEST_F(Manifest, SourceThatCannotBeOpenedIsNamedByItsPath)
     ExpectOneBox(boxes.Finish(), TextWith(1018, medium_ + "CORVEX.TXT"), ProgressDialog);
     ExpectCopied("README.TXT");
     EXPECT_FALSE(Exists(install_ + "CORVEX.TXT"));
+}
+
+TEST_F(Manifest, CopyWhoseStampIsRefusedFailsAsAWriteAndIsNamed)
+{
+    // A documentation file without the stamp is not the medium's file; the system refuses
+    // the third copy's stamp.
+    WriteMedium();
+    ASSERT_TRUE(faults::FailInThisProcess("SetFileTime", 3));
+    BoxRecorder boxes;
+    EXPECT_FALSE(ProcessManifest(ProgressDialog, 1));
+    ExpectOneBox(boxes.Finish(), TextWith(1019, install_ + "LICENSE.TXT"), ProgressDialog);
+    ExpectCopied("CORVEX.TXT");
+    EXPECT_FALSE(Exists(install_ + "VENDOR.TXT"));
 }
 
 // The server end of a pipe that hangs up as soon as the copy has opened it: the copy's

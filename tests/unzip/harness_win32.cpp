@@ -9,7 +9,7 @@
 #include <algorithm>
 
 #include "setup/base/values.h"
-#include "transfer/progress.h"
+#include "setup/base/progress_messages.h"
 #include "unzip/engine.h"
 
 namespace {

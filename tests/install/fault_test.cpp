@@ -1,0 +1,49 @@
+// The real SETUP.EXE with one platform call failed from outside by the fault library
+// (tests/faults): the failures the fault campaign found unhandled, each where it shows.
+#include "tests/install/install_support.h"
+
+#include "setup/base/catalogue.h"
+#include "tests/faults/faultclient.h"
+
+namespace install {
+namespace {
+
+class FailedCall : public Scenario {
+protected:
+    // Starts the sample medium's setup with the `call`th call of `name` failing (counting
+    // only calls whose path contains `pathPart`, if given), and waits for dialog 100.
+    HWND StartFailing(const std::string &name, long call, const std::string &pathPart = std::string())
+    {
+        std::string medium = Medium("sample");
+        setup_ = faults::StartFailing("\"" + medium + "SETUP.EXE\" -argv0 C:\\x.zip", medium, name, call, pathPart);
+        return WaitForFolderDialog();
+    }
+};
+
+TEST_F(FailedCall, AStubResourceWhoseSizeIsNotToldEndsTheSetupWithoutWritingAStub)
+{
+    // The system's size 0 would have written an empty CXSHLSTB.DLL and gone on.
+    ASSERT_NE(nullptr, StartFailing("SizeofResource", 1));
+    Accept(install_);
+    driver::MessageBox box = ExpectBox(CatalogueText(1053), MB_ICONERROR, {IDOK});
+    ExpectOwnedByDialog(box);
+    Answer(box, IDOK);
+    ExpectFailureEnd();
+    EXPECT_FALSE(Exists(install_ + "\\CXSHLSTB.DLL"));
+}
+
+TEST_F(FailedCall, AnExtractedMainProgramThatCannotBeFoundIsNamedAndNoDocumentationFileIsCopied)
+{
+    // Its stamp is the documentation files' stamp: without it they would carry another.
+    ASSERT_NE(nullptr, StartFailing("FindFirstFileA", 1, "corvex32.ex_"));
+    Accept(install_);
+    driver::MessageBox box = ExpectBox(TextWith(1017, install_ + "\\corvex32.ex_"), MB_ICONERROR, {IDOK});
+    EXPECT_EQ("Corvex Setup", box.caption);
+    Answer(box, IDOK);
+    ExpectFailureEnd();
+    for (const char *name : kDocs)
+        EXPECT_FALSE(Exists(install_ + "\\" + name)) << name;
+}
+
+}  // namespace
+}  // namespace install
