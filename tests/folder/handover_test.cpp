@@ -10,6 +10,7 @@
 #include "folder/dialog/folder_dialog.h"
 #include "folder/dialog/handover.h"
 #include "folder/paths/install_folder.h"
+#include "setup/base/names.h"
 #include "setup/base/values.h"
 #include "tests/support/boxes.h"
 #include "tests/support/driver.h"
@@ -144,19 +145,6 @@ TEST_F(DeleteRegistryTreeTest, ATreeTooDeepToNameIsLeftWhole)
         RegCloseKey(key);
 }
 
-// The fifteen keys named after the product's classes and handlers; then the .ZIP type's
-// info-tip handler, named after the system's interface, which another archiver may own.
-const char *const kOwnKeys[] = {
-    "CLSID\\{3f8a61d4-5c27-11ce-8b14-6a7c2e91d0f0}", "CLSID\\{3f8a61d5-5c27-11ce-8b14-6a7c2e91d0f0}",
-    "CLSID\\{3f8a61d6-5c27-11ce-8b14-6a7c2e91d0f0}", "CLSID\\{3f8a61d7-5c27-11ce-8b14-6a7c2e91d0f0}",
-    "CLSID\\{3f8a61d0-5c27-11ce-8b14-6a7c2e91d0f0}", "CLSID\\{3f8a61d1-5c27-11ce-8b14-6a7c2e91d0f0}",
-    "CLSID\\{3f8a61d2-5c27-11ce-8b14-6a7c2e91d0f0}", "CLSID\\{3f8a61d3-5c27-11ce-8b14-6a7c2e91d0f0}",
-    "Corvex\\shellex\\DropHandler", "Directory\\shellex\\DragDropHandlers\\Corvex",
-    "Drive\\shellex\\DragDropHandlers\\Corvex", "Folder\\shellex\\DragDropHandlers\\Corvex",
-    "*\\shellex\\ContextMenuHandlers\\Corvex", "Folder\\shellex\\ContextMenuHandlers\\Corvex",
-    "Directory\\shellex\\ContextMenuHandlers\\Corvex",
-};
-constexpr char kInfoTipKey[] = ".ZIP\\ShellEx\\{00021500-0000-0000-c000-000000000046}";
 
 TEST(RemoveShellExtensionRegistrations, TheInfoTipHandlerGoesOnlyWhenItNamesAProductClass)
 {
@@ -182,16 +170,16 @@ TEST(RemoveShellExtensionRegistrations, TheInfoTipHandlerGoesOnlyWhenItNamesAPro
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         ScratchRegistry registry;
-        for (const char *key : kOwnKeys)
-            ScratchRegistry::Set(HKEY_CLASSES_ROOT, (std::string(key) + "\\InProcServer32").c_str(), nullptr, "x");
+        for (const std::string &key : scenario::ProductShellExtensionKeys())
+            ScratchRegistry::Set(HKEY_CLASSES_ROOT, (key + "\\InProcServer32").c_str(), nullptr, "x");
         if (c.value != nullptr)
-            ScratchRegistry::Set(HKEY_CLASSES_ROOT, kInfoTipKey, nullptr, c.value, c.type, c.terminator);
+            ScratchRegistry::Set(HKEY_CLASSES_ROOT, InfoTipHandlerKey, nullptr, c.value, c.type, c.terminator);
         else
-            ScratchRegistry::Set(HKEY_CLASSES_ROOT, kInfoTipKey, "other", "x");
+            ScratchRegistry::Set(HKEY_CLASSES_ROOT, InfoTipHandlerKey, "other", "x");
         EXPECT_EQ(1, RemoveShellExtensionRegistrations());
-        for (const char *key : kOwnKeys)
-            EXPECT_FALSE(scenario::KeyExists(HKEY_CLASSES_ROOT, key)) << key;
-        EXPECT_EQ(c.removed, !scenario::KeyExists(HKEY_CLASSES_ROOT, kInfoTipKey));
+        for (const std::string &key : scenario::ProductShellExtensionKeys())
+            EXPECT_FALSE(scenario::KeyExists(HKEY_CLASSES_ROOT, key.c_str())) << key;
+        EXPECT_EQ(c.removed, !scenario::KeyExists(HKEY_CLASSES_ROOT, InfoTipHandlerKey));
         EXPECT_TRUE(scenario::KeyExists(HKEY_CLASSES_ROOT, ".ZIP\\ShellEx"));
     }
 }

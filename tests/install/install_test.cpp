@@ -29,26 +29,20 @@ bool SameTimes(const std::string &path, const FILETIME &stamp)
     return SameTime(created, stamp) && SameTime(accessed, stamp) && SameTime(written, stamp);
 }
 
-// The sixteen keys the handover and the hand-off remove, each with a subkey and a value.
-const char *const kRegistrations[] = {
-    "CLSID\\{3f8a61d4-5c27-11ce-8b14-6a7c2e91d0f0}", "CLSID\\{3f8a61d5-5c27-11ce-8b14-6a7c2e91d0f0}",
-    "CLSID\\{3f8a61d6-5c27-11ce-8b14-6a7c2e91d0f0}", "CLSID\\{3f8a61d7-5c27-11ce-8b14-6a7c2e91d0f0}",
-    "CLSID\\{3f8a61d0-5c27-11ce-8b14-6a7c2e91d0f0}", "CLSID\\{3f8a61d1-5c27-11ce-8b14-6a7c2e91d0f0}",
-    "CLSID\\{3f8a61d2-5c27-11ce-8b14-6a7c2e91d0f0}", "CLSID\\{3f8a61d3-5c27-11ce-8b14-6a7c2e91d0f0}",
-    "Corvex\\shellex\\DropHandler", "Directory\\shellex\\DragDropHandlers\\Corvex",
-    "Drive\\shellex\\DragDropHandlers\\Corvex", "Folder\\shellex\\DragDropHandlers\\Corvex",
-    "*\\shellex\\ContextMenuHandlers\\Corvex", "Folder\\shellex\\ContextMenuHandlers\\Corvex",
-    "Directory\\shellex\\ContextMenuHandlers\\Corvex",
-    ".ZIP\\ShellEx\\{00021500-0000-0000-c000-000000000046}",
-};
+// The sixteen keys the handover and the hand-off remove: the product's own fifteen and the
+// .ZIP type's info-tip handler, whose default value names the class that serves it.
+std::vector<std::string> Registrations()
+{
+    std::vector<std::string> keys = scenario::ProductShellExtensionKeys();
+    keys.push_back(InfoTipHandlerKey);
+    return keys;
+}
+const char *const kInfoTipHandler = InfoTipHandlerKey;
+
 // Keys beside them that are not the product's.
 const char *const kNeighbours[] = {
     "CLSID\\{3f8a61d8-5c27-11ce-8b14-6a7c2e91d0f0}", "Directory\\shellex\\DragDropHandlers\\Other",
 };
-
-// The last of them is the .ZIP type's info-tip handler; its default value names the class
-// that serves it.
-const char *const kInfoTipHandler = kRegistrations[15];
 
 void SetDefaultValue(const std::string &key, const std::string &value)
 {
@@ -68,8 +62,8 @@ std::string DefaultValue(const std::string &key)
 
 void Register()
 {
-    for (const char *key : kRegistrations)
-        SetDefaultValue(std::string(key) + "\\InProcServer32", "x");
+    for (const std::string &key : Registrations())
+        SetDefaultValue(key + "\\InProcServer32", "x");
     SetDefaultValue(kInfoTipHandler, "{3F8A61D7-5C27-11CE-8B14-6A7C2E91D0F0}");
     for (const char *key : kNeighbours) {
         HKEY created;
@@ -80,8 +74,8 @@ void Register()
 
 void ExpectRegistrationsGone()
 {
-    for (const char *key : kRegistrations)
-        EXPECT_FALSE(scenario::KeyExists(HKEY_CLASSES_ROOT, key)) << key;
+    for (const std::string &key : Registrations())
+        EXPECT_FALSE(scenario::KeyExists(HKEY_CLASSES_ROOT, key.c_str())) << key;
     for (const char *key : kNeighbours) {
         EXPECT_TRUE(scenario::KeyExists(HKEY_CLASSES_ROOT, key)) << key;
         RegDeleteKeyA(HKEY_CLASSES_ROOT, key);
@@ -230,7 +224,7 @@ TEST_F(BusyExtension, NoEndsTheSetupWithItsFailureText)
     driver::MessageBox box = WaitForQuestion();
     Answer(box, IDNO);
     ExpectFailureEnd();
-    EXPECT_TRUE(scenario::KeyExists(HKEY_CLASSES_ROOT, kRegistrations[0]));
+    EXPECT_TRUE(scenario::KeyExists(HKEY_CLASSES_ROOT, Registrations()[0].c_str()));
 }
 
 TEST_F(BusyExtension, YesSwitchesTheExtensionOffAndEndsQuietly)
@@ -339,9 +333,8 @@ TEST_F(WholeInstall, AnotherArchiversInfoTipHandlerSurvives)
     ExpectHandOff();
     EXPECT_EQ(foreign, DefaultValue(kInfoTipHandler));
     EXPECT_TRUE(scenario::KeyExists(HKEY_CLASSES_ROOT, (std::string(kInfoTipHandler) + "\\InProcServer32").c_str()));
-    for (const char *key : kRegistrations)
-        if (key != kInfoTipHandler)
-            EXPECT_FALSE(scenario::KeyExists(HKEY_CLASSES_ROOT, key)) << key;
+    for (const std::string &key : scenario::ProductShellExtensionKeys())
+        EXPECT_FALSE(scenario::KeyExists(HKEY_CLASSES_ROOT, key.c_str())) << key;
 }
 
 TEST_F(WholeInstall, TheHandOffTextComesWholeFromAQuotedProgramPathWithBlanks)

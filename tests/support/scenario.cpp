@@ -129,6 +129,16 @@ bool KeyExists(HKEY root, const char *path)
     return true;
 }
 
+std::vector<std::string> ProductShellExtensionKeys()
+{
+    std::vector<std::string> keys;
+    for (const char *id : ShellExtensionClassIds)
+        keys.push_back(std::string("CLSID\\") + id);
+    for (const char *key : ShellExtensionHandlerKeys)
+        keys.push_back(key);
+    return keys;
+}
+
 bool ValueExists(HKEY root, const char *path, const char *name)
 {
     HKEY key;

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/support/driver.h"
 
@@ -33,6 +34,10 @@ void ResetProductState();
 
 // Whether a registry key, or a value in it, exists.
 bool KeyExists(HKEY root, const char *path);
+// The fifteen registry keys below HKEY_CLASSES_ROOT named after the product's shell
+// extensions: the classes' keys and the handlers' (the .ZIP type's info-tip handler,
+// InfoTipHandlerKey, is not among them: it is named after the system's interface).
+std::vector<std::string> ProductShellExtensionKeys();
 bool ValueExists(HKEY root, const char *path, const char *name);
 
 // Text `id` of the catalogue with its one "%s" replaced by `argument`.
