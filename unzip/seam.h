@@ -47,6 +47,10 @@ int SeamEqualNoCase(const char *a, const char *b);
 // folder). Always false for a single-byte code page.
 int SeamIsLeadByte(unsigned char byte, int ansi);
 
+// Whether the system saves the SSE registers across task switches, so that code using
+// them may run (Windows 95 and NT 4 do not); asked once, before any such code runs.
+int SeamSavesVectorRegisters();
+
 // The heap of the run's buffers and the decoder's tables; null when exhausted.
 void *SeamAlloc(size_t size);
 void SeamFree(void *block);
