@@ -118,6 +118,13 @@ int CheckEncryptionHeader();
 
 // Deflate decoder (inflate.cpp).
 extern uint16_t ByteSlot;  // the cell NextByte fills for the decoder; never reset
-int Inflate();
+enum InflateResult {
+    InflateNotRun = -1,    // not a result: the entry was not deflated
+    InflateDone = 0,       // decoded to the end of the stream, every byte handed on
+    InflateBadData = 1,    // an invalid code or length, an incomplete code, a cut stream
+    InflateBadBlock = 2,   // a block of the reserved type 3 or an oversubscribed code
+    InflateNoMemory = 3,   // a decoding table could not be allocated
+};
+InflateResult Inflate();
 // Releases the tables of a block that an abort left behind.
 void ReleaseBlockTables();

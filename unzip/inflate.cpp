@@ -1,8 +1,7 @@
 // The Deflate decoder (RFC 1951): stored, fixed and dynamic blocks with table-driven
 // Huffman decoding. It pulls bytes from the pipeline's InputBuffer (NextByte at its ends)
 // and hands output through FlushWindow; it knows nothing of files or windows. Owns the
-// bit state and the block's tables. Results: 0 done, 1 bad data, 2 reserved block type
-// or oversubscribed code, 3 no memory.
+// bit state and the block's tables. Its results are the InflateResult codes (engine.h).
 //
 // Why it is fast:
 // - The bit buffer is a machine word (32 bits on i686, 64 on x86_64) refilled a whole
@@ -171,7 +170,7 @@ int Refill(Inflater &s, unsigned n)
             continue;
         }
         if (NextByte(&ByteSlot) == 0 && ++s.bytesPastEnd > MaxBytesPastEnd)
-            return 1;
+            return InflateBadData;
         s.bitBuffer |= BitWord(ByteSlot) << s.bitCount;
         s.bitCount += 8;
     }
@@ -193,7 +192,7 @@ inline int UsedBitsPastEnd(const Inflater &s)
 int WindowFull(Inflater &s)
 {
     if (UsedBitsPastEnd(s))
-        return 1;
+        return InflateBadData;
     FlushWindow(WindowSize);
     s.windowPos = 0;
     return 0;
@@ -207,7 +206,14 @@ inline int Emit(Inflater &s, unsigned char byte)
 
 // ---- Tables -----------------------------------------------------------------------------
 
-enum BuildResult { Complete, Incomplete, Oversubscribed, NoMemory };
+// Each refusal is also what the block ends with: an incomplete code where none may be is
+// bad data, an oversubscribed one a bad block.
+enum BuildResult {
+    Complete = InflateDone,
+    Incomplete = InflateBadData,
+    Oversubscribed = InflateBadBlock,
+    NoMemory = InflateNoMemory,
+};
 
 // What one code's symbols stand for: symbols below `simple` are literals, the end of
 // block or code-length symbols; the others take base and extra bits from the lists.
@@ -412,7 +418,7 @@ int DecodeSymbol(Inflater &s, const Decoder &d, Code *symbol)
         e = d.table[e.value + LowBits(s, width)];
     }
     if (e.op == OpInvalid)
-        return 1;
+        return InflateBadData;
     DropBits(s, e.bits);
     *symbol = e;
     return 0;
@@ -645,11 +651,11 @@ int DecodeHuffmanData(const Decoder &lit, const Decoder &dist)
 {
     Inflater s = State;
     if (!lit.table)
-        return 1;
+        return InflateBadData;
     for (;;) {
         switch (FastLoop(s, lit, dist)) {
         case FastEndOfBlock: State = s; return 0;
-        case FastBadCode: return 1;
+        case FastBadCode: return InflateBadData;
         case FastSlowDown: break;
         }
         Code e;
@@ -663,7 +669,7 @@ int DecodeHuffmanData(const Decoder &lit, const Decoder &dist)
         unsigned length, back;
         TRY(ReadExtra(s, e, &length));
         if (!dist.table)
-            return 1;
+            return InflateBadData;
         TRY(DecodeSymbol(s, dist, &e));
         TRY(ReadExtra(s, e, &back));
         TRY(CopyMatch(s, length, back));
@@ -684,7 +690,7 @@ int CopyStoredBlock()
     TRY(NeedBits(s, 16));
     unsigned nlen = unsigned(LowBits(s, 16));
     if (len != (~nlen & 0xffff))
-        return 1;
+        return InflateBadData;
     DropBits(s, 16);
 
     // Whole bytes still in the bit buffer come first; then runs straight from the input,
@@ -743,7 +749,7 @@ int DecodeFixedBlock()
         return result;
     lit.table = Tables.literal;
     dist.table = Tables.distance;
-    return DecodeHuffmanData(lit, dist) ? 1 : 0;
+    return DecodeHuffmanData(lit, dist);
 }
 
 // Reads the literal/length and distance lengths with the code-length code.
@@ -777,7 +783,7 @@ int ReadCodeLengths(Inflater &s, const Decoder &cl, uint8_t *lengths, unsigned n
             repeated = last = 0;
         }
         if (i + count > n)
-            return 1;
+            return InflateBadData;
         memset(lengths + i, int(repeated), count);
         i += count;
     }
@@ -799,7 +805,7 @@ int DecodeDynamicBlock()
     unsigned hclen = 4 + unsigned(LowBits(s, 4));
     DropBits(s, 4);
     if (hlit > MaxHlit || hdist > DistanceCodes)
-        return 1;
+        return InflateBadData;
 
     for (unsigned j = 0; j < hclen; j++) {
         TRY(NeedBits(s, 3));
@@ -817,7 +823,7 @@ int DecodeDynamicBlock()
         return result;
     cl.table = Tables.codeLength;
     if (!cl.table)  // no code-length code: the lengths cannot be read
-        return 1;
+        return InflateBadData;
     TRY(ReadCodeLengths(s, cl, lengths, hlit + hdist));
     ReleaseTable(&Tables.codeLength);
     State = s;
@@ -835,7 +841,7 @@ int DecodeDynamicBlock()
         return result;
     lit.table = Tables.literal;
     dist.table = Tables.distance;
-    return DecodeHuffmanData(lit, dist) ? 1 : 0;
+    return DecodeHuffmanData(lit, dist);
 }
 
 int DecodeBlock(int *final)
@@ -853,7 +859,7 @@ int DecodeBlock(int *final)
     case 0: result = CopyStoredBlock(); break;
     case 1: result = DecodeFixedBlock(); break;
     case 2: result = DecodeDynamicBlock(); break;
-    default: return 2;
+    default: return InflateBadBlock;
     }
     ReleaseBlockTables();
     return result;
@@ -875,7 +881,7 @@ void ReleaseBlockTables()
     ReleaseTable(&Tables.codeLength);
 }
 
-int Inflate()
+InflateResult Inflate()
 {
     State.windowPos = 0;
     State.bitCount = 0;
@@ -884,12 +890,12 @@ int Inflate()
     int final;
     do {
         int result = DecodeBlock(&final);
-        if (result != 0)
-            return result;
+        if (result != InflateDone)
+            return InflateResult(result);
     } while (!final);
     // The final block took bits that the data do not have.
     if (UsedBitsPastEnd(State))
-        return 1;
+        return InflateBadData;
     FlushWindow(State.windowPos);
-    return 0;
+    return InflateDone;
 }

@@ -68,7 +68,7 @@ void DecodeEntry()
     if (!TestOnly)
         CreateOutputFile();
 
-    int inflateResult = -1;
+    InflateResult inflateResult = InflateNotRun;
     switch (LocalHeader.method) {
     case 0:
         AnnounceEntry();
@@ -101,11 +101,12 @@ void DecodeEntry()
     // Where CRC errors are reported, an entry that Inflate could not decode to its end
     // is damaged whatever its CRC says: it ends the run like a mismatch, or with text
     // 1035 when the decoder ran out of memory. Elsewhere only the CRC is looked at.
-    if (CurrentOptions->reportCrcErrors == 1 && inflateResult == 3) {
+    if (CurrentOptions->reportCrcErrors == 1 && inflateResult == InflateNoMemory) {
         ShowEngineError(SeamText(TEXT_OUT_OF_MEMORY));
         AbortRun(EXTRACT_FAILED);
     }
-    if ((crc != LocalHeader.crc || inflateResult > 0) && CurrentOptions->reportCrcErrors == 1) {
+    if ((crc != LocalHeader.crc || inflateResult > InflateDone) &&
+        CurrentOptions->reportCrcErrors == 1) {
         ShowEngineError(SeamText(TEXT_BAD_CRC), EntryName, (unsigned long)crc,
                         (unsigned long)LocalHeader.crc);
         AbortRun(EXTRACT_FAILED);
