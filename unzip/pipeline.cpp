@@ -33,20 +33,18 @@ void CreateOutputFile()
     }
 }
 
-// Stored data go from InputBuffer to OutputBuffer as whole runs, as many bytes at a
-// time as both have; the result is the same as taking them one by one with NextByte.
+// Stored data are read into InputBuffer and written from OutputBuffer in the same chunks:
+// DecodeEntry starts with both empty, every chunk read is a whole 28672 bytes but the
+// last, so each one read is what copying would put into the empty OutputBuffer. The two
+// buffers trade places instead: the chunk is moved only by the read and the write.
 void CopyStored()
 {
-    for (;;) {
-        if (InputCount == 0 && FillInput() == 0)
-            return;
-        unsigned run = IoChunk - OutputCount;
-        if (run > InputCount)
-            run = InputCount;
-        memcpy(OutputBuffer + OutputCount, InputPos, run);
-        InputPos += run;
-        InputCount -= run;
-        OutputCount += run;
+    while (FillInput() != 0) {
+        unsigned char *read = InputBuffer;
+        InputBuffer = OutputBuffer;
+        OutputBuffer = read;
+        OutputCount = InputCount;
+        InputCount = 0;
         if (OutputCount == IoChunk)
             FlushOutput();
     }
@@ -140,6 +138,12 @@ void FlushOutput()
 
 void FlushWindow(unsigned count)
 {
+    // A test-only run writes nothing, so the window goes straight into the CRC: the same
+    // bytes in the same order as through OutputBuffer, which stays empty.
+    if (TestOnly) {
+        EntryCrc = UpdateCrc(EntryCrc, SlideWindow, count);
+        return;
+    }
     const unsigned char *from = SlideWindow;
     while (count > 0) {
         unsigned room = IoChunk - OutputCount;
