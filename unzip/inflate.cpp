@@ -514,134 +514,183 @@ int CopyMatch(Inflater &s, unsigned length, unsigned back)
 
 enum FastExit { FastSlowDown, FastEndOfBlock, FastBadCode };
 
-// Bytes the input must hold for FastLoop to decode one more length and distance with
-// whole-word refills only: the codes and extra bits take at most 48 bits, and a refill
-// reads a word ahead.
-constexpr unsigned FastInputBytes = 48 / 8 + 2 * sizeof(BitWord);
+// One refill gives at least WordBits - 8 bits (56, or 24 on i686); what a code and its
+// extra bits may take: a literal/length code and its extra bits 15 + 5, a distance code
+// and its extra bits 15 + 13.
+constexpr unsigned RefillBits = WordBits - 8;
+constexpr bool MatchPerRefill = RefillBits >= 2 * MaxCodeBits + 5 + 13;
 
-// FastLoop's working copy of the bit state and the input position, all in locals: no
-// store into the window can then alias them, and they stay in registers.
-struct FastReader {
-    BitWord bits;
-    unsigned count;
-    const unsigned char *in;
-    unsigned avail;
-};
+// Bytes the input must hold for a turn of FastLoop, refills of whole words only: up to
+// five refills (three on 64 bits), each reading a word and taking less than a word.
+constexpr unsigned FastInputBytes = 4 * sizeof(BitWord) + 8;
+// Room the window must have for a turn: the literals of one refill (a code has at least
+// one bit) and the longest match.
+constexpr unsigned FastWindowRoom = WordBits + MaxMatch;
 
-inline void FastNeed(FastReader &r, unsigned n)
+// A sub-table link among the entry kinds (17..32; the invalid code, 99, is none).
+inline bool IsLink(Code e)
 {
-    if (r.count < n) {
-        BitWord word;
-        memcpy(&word, r.in, sizeof word);
-        r.bits |= word << r.count;
-        unsigned taken = (WordBits - 1 - r.count) >> 3;
-        r.in += taken;
-        r.avail -= taken;
-        r.count += taken << 3;
-    }
+    return unsigned(e.op) - 17u < 16u;
 }
 
-inline unsigned FastTake(FastReader &r, unsigned n)
-{
-    unsigned value = unsigned(r.bits & ((BitWord(1) << n) - 1));
-    r.bits >>= n;
-    r.count -= n;
-    return value;
-}
-
-// Resolves a code whose bits are all at hand (the sub-tables included).
-inline Code FastSymbol(FastReader &r, const Code *table, BitWord rootMask)
-{
-    Code e = table[r.bits & rootMask];
-    while (e.op > 16 && e.op != OpInvalid) {
-        FastTake(r, e.bits);
-        e = table[e.value + (r.bits & ((BitWord(1) << (e.op - 16u)) - 1))];
-    }
-    return e;
-}
+// What a length code meets when its block has no distance code: an invalid code.
+const Code NoDistanceCode[1] = {{OpInvalid, 0, 0}};
 
 // Decodes while no check of the end of the data or of the window's end is needed. The
-// input is plentiful (only whole-word refills) and the window has room for a literal
-// and the longest match, so nothing reaches the window's end here.
+// input is plentiful (refills take whole words, without a test) and the window has room
+// for the literals of a refill and the longest match, so nothing reaches the window's
+// end here. A turn refills, takes root literals for as long as the bits at hand hold a
+// root lookup, refills for a length and its distance (on i686 again before the distance,
+// and before its extra bits when few are left), and looks the next code up before the
+// byte or the match it follows is stored.
 FastExit FastLoop(Inflater &s, const Decoder &lit, const Decoder &dist)
 {
     // Everything the loop reads goes into locals first: stores into the window could
     // alias anything read through a pointer or a reference.
     unsigned char *const window = SlideWindow;
-    const Code *const litTable = lit.table, *const distTable = dist.table;
+    const Code *const litTable = lit.table;
+    const Code *const distTable = dist.table ? dist.table : NoDistanceCode;
     const BitWord litMask = (BitWord(1) << lit.rootBits) - 1;
     const BitWord distMask = (BitWord(1) << dist.rootBits) - 1;
-    FastReader r = {s.bitBuffer, s.bitCount, InputPos, InputCount};
+    const unsigned litRoot = lit.rootBits;
+    BitWord bits = s.bitBuffer;
+    unsigned count = s.bitCount;
+    const unsigned char *in = InputPos;
+    const unsigned char *const inEnd = InputPos + InputCount;
     unsigned w = s.windowPos;
     FastExit exit = FastSlowDown;
-    while (r.avail >= FastInputBytes && w < WindowSize - MaxMatch) {
-        FastNeed(r, MaxCodeBits);
-        Code e = litTable[r.bits & litMask];
-        if (e.op == OpLiteral) {  // the most common case first
-            FastTake(r, e.bits);
+
+    // A whole word ORed in above the bits at hand, of which the whole bytes are taken:
+    // the count becomes RefillBits to WordBits - 1. The bits beyond those bytes are the
+    // next bytes' own bits, which the refill that takes them ORs in again.
+#define CX_REFILL()                                   \
+    do {                                              \
+        BitWord word_;                                \
+        memcpy(&word_, in, sizeof word_);             \
+        bits |= word_ << count;                       \
+        in += (WordBits - 1 - count) >> 3;            \
+        count |= RefillBits;                          \
+    } while (0)
+#define CX_DROP(n)          \
+    do {                    \
+        unsigned n_ = (n);  \
+        bits >>= n_;        \
+        count -= n_;        \
+    } while (0)
+
+    while (unsigned(inEnd - in) >= FastInputBytes && w < WindowSize - FastWindowRoom) {
+        CX_REFILL();
+        Code e = litTable[bits & litMask];
+    decode:
+        // Root literals while the bits at hand hold the next root lookup; then a refill,
+        // as they may have taken bits that a length and its distance need.
+        if (e.op == OpLiteral) {
+            do {
+                CX_DROP(e.bits);
+                uint8_t byte = uint8_t(e.value);
+                if (count < litRoot) {
+                    window[w++] = byte;
+                    goto next;
+                }
+                e = litTable[bits & litMask];
+                window[w++] = byte;
+            } while (e.op == OpLiteral);
+            CX_REFILL();
+        }
+        if (IsLink(e)) {
+            CX_DROP(e.bits);
+            e = litTable[e.value + (bits & ((BitWord(1) << (e.op - 16u)) - 1))];
+        }
+        if (e.op == OpLiteral) {
+            CX_DROP(e.bits);
             window[w++] = uint8_t(e.value);
             continue;
         }
-        if (e.op > 16)
-            e = FastSymbol(r, litTable, litMask);
         if (e.op == OpInvalid) {
             exit = FastBadCode;
             break;
         }
-        FastTake(r, e.bits);
-        if (e.op == OpLiteral) {
-            window[w++] = uint8_t(e.value);
-            continue;
-        }
         if (e.op == OpEndOfBlock) {
+            CX_DROP(e.bits);
             exit = FastEndOfBlock;
             break;
         }
-        FastNeed(r, 5);
-        unsigned length = e.value + FastTake(r, e.op);
-        if (!distTable) {
-            exit = FastBadCode;
-            break;
-        }
-        FastNeed(r, MaxCodeBits);
-        e = FastSymbol(r, distTable, distMask);
-        if (e.op == OpInvalid) {
-            exit = FastBadCode;
-            break;
-        }
-        FastTake(r, e.bits);
-        FastNeed(r, 13);
-        unsigned back = e.value + FastTake(r, e.op);
-        unsigned from = (w - back) & (WindowSize - 1);
-        if (from < w && w - from >= 8 && length <= 16) {
-            // The most common match: short, from at least a piece behind, copied in two
-            // overlapping pieces that end exactly at its end.
+        {
+            // A length: its code and extra bits dropped at once, the extra bits read from
+            // the bits as they were.
+            BitWord saved = bits;
+            CX_DROP(e.bits + e.op);
+            unsigned length = e.value + unsigned((saved >> e.bits) & ((BitWord(1) << e.op) - 1));
+            if (!MatchPerRefill)
+                CX_REFILL();
+            Code d = distTable[bits & distMask];
+            while (IsLink(d)) {
+                CX_DROP(d.bits);
+                d = distTable[d.value + (bits & ((BitWord(1) << (d.op - 16u)) - 1))];
+            }
+            if (d.op == OpInvalid) {
+                exit = FastBadCode;
+                break;
+            }
+            CX_DROP(d.bits);
+            if (!MatchPerRefill && count < d.op)
+                CX_REFILL();
+            unsigned back = d.value + unsigned(bits & ((BitWord(1) << d.op) - 1));
+            CX_DROP(d.op);
+            CX_REFILL();
+            e = litTable[bits & litMask];  // the next code, looked up while the match is copied
+
+            unsigned from = (w - back) & (WindowSize - 1);
             unsigned char *to = window + w;
             const unsigned char *source = window + from;
-            if (length >= 8) {
-                Copy8(to, source);
-                Copy8(to + length - 8, source + length - 8);
-            } else if (length >= 4) {
-                Copy4(to, source);
-                Copy4(to + length - 4, source + length - 4);
+            if (from < w && w - from >= 8) {
+                // From at least a word behind: words, the last one ending exactly at the
+                // match's end (it overlaps the one before and rewrites bytes with the
+                // values they already have), so that nothing past the match is written.
+                if (length <= 16) {
+                    if (length >= 8) {
+                        Copy8(to, source);
+                        Copy8(to + length - 8, source + length - 8);
+                    } else if (length >= 4) {
+                        Copy4(to, source);
+                        Copy4(to + length - 4, source + length - 4);
+                    } else {
+                        to[0] = source[0], to[1] = source[1], to[2] = source[2];
+                    }
+                } else {
+                    unsigned char *const end = to + length;
+                    const unsigned char *const sourceEnd = source + length;
+                    do {
+                        Copy8(to, source);
+                        Copy8(to + 8, source + 8);
+                        to += 16;
+                        source += 16;
+                    } while (end - to > 16);
+                    Copy8(end - 16, sourceEnd - 16);
+                    Copy8(end - 8, sourceEnd - 8);
+                }
+                w += length;
+            } else if (from + length <= WindowSize) {
+                CopyWithin(to, source, length);
+                w += length;
             } else {
-                to[0] = source[0], to[1] = source[1], to[2] = source[2];
+                s.windowPos = w;
+                CopyMatch(s, length, back);  // split at the window's end, which it never fills here
+                w = s.windowPos;
             }
-            w += length;
-        } else if (from + length <= WindowSize) {
-            CopyWithin(window + w, window + from, length);
-            w += length;
-        } else {
-            s.windowPos = w;
-            CopyMatch(s, length, back);  // split at the window's end, which it never fills here
-            w = s.windowPos;
+            if (unsigned(inEnd - in) >= FastInputBytes && w < WindowSize - FastWindowRoom)
+                goto decode;
+            break;
         }
+    next:;
     }
-    s.bitBuffer = r.bits;
-    s.bitCount = r.count;
+#undef CX_REFILL
+#undef CX_DROP
+    s.bitBuffer = bits;
+    s.bitCount = count;
     s.windowPos = w;
-    InputPos = r.in;
-    InputCount = r.avail;
+    InputCount -= unsigned(in - InputPos);
+    InputPos = in;
     return exit;
 }
 
