@@ -548,6 +548,7 @@ FastExit FastLoop(Inflater &s, const Decoder &lit, const Decoder &dist)
     // Everything the loop reads goes into locals first: stores into the window could
     // alias anything read through a pointer or a reference.
     unsigned char *const window = SlideWindow;
+    unsigned char *const outLimit = SlideWindow + (WindowSize - FastWindowRoom);
     const Code *const litTable = lit.table;
     const Code *const distTable = dist.table ? dist.table : NoDistanceCode;
     const BitWord litMask = (BitWord(1) << lit.rootBits) - 1;
@@ -557,7 +558,7 @@ FastExit FastLoop(Inflater &s, const Decoder &lit, const Decoder &dist)
     unsigned count = s.bitCount;
     const unsigned char *in = InputPos;
     const unsigned char *const inEnd = InputPos + InputCount;
-    unsigned w = s.windowPos;
+    unsigned char *out = SlideWindow + s.windowPos;  // a pointer: one register less on i686
     FastExit exit = FastSlowDown;
 
     // A whole word ORed in above the bits at hand, of which the whole bytes are taken:
@@ -578,7 +579,7 @@ FastExit FastLoop(Inflater &s, const Decoder &lit, const Decoder &dist)
         count -= n_;        \
     } while (0)
 
-    while (unsigned(inEnd - in) >= FastInputBytes && w < WindowSize - FastWindowRoom) {
+    while (unsigned(inEnd - in) >= FastInputBytes && out < outLimit) {
         CX_REFILL();
         Code e = litTable[bits & litMask];
     decode:
@@ -589,11 +590,11 @@ FastExit FastLoop(Inflater &s, const Decoder &lit, const Decoder &dist)
                 CX_DROP(e.bits);
                 uint8_t byte = uint8_t(e.value);
                 if (count < litRoot) {
-                    window[w++] = byte;
+                    *out++ = byte;
                     goto next;
                 }
                 e = litTable[bits & litMask];
-                window[w++] = byte;
+                *out++ = byte;
             } while (e.op == OpLiteral);
             CX_REFILL();
         }
@@ -603,7 +604,7 @@ FastExit FastLoop(Inflater &s, const Decoder &lit, const Decoder &dist)
         }
         if (e.op == OpLiteral) {
             CX_DROP(e.bits);
-            window[w++] = uint8_t(e.value);
+            *out++ = uint8_t(e.value);
             continue;
         }
         if (e.op == OpInvalid) {
@@ -640,9 +641,11 @@ FastExit FastLoop(Inflater &s, const Decoder &lit, const Decoder &dist)
             CX_REFILL();
             e = litTable[bits & litMask];  // the next code, looked up while the match is copied
 
+            unsigned w = unsigned(out - window);
             unsigned from = (w - back) & (WindowSize - 1);
-            unsigned char *to = window + w;
+            unsigned char *to = out;
             const unsigned char *source = window + from;
+            out += length;
             if (from < w && w - from >= 8) {
                 // From at least a word behind: words, the last one ending exactly at the
                 // match's end (it overlaps the one before and rewrites bytes with the
@@ -669,16 +672,13 @@ FastExit FastLoop(Inflater &s, const Decoder &lit, const Decoder &dist)
                     Copy8(end - 16, sourceEnd - 16);
                     Copy8(end - 8, sourceEnd - 8);
                 }
-                w += length;
             } else if (from + length <= WindowSize) {
                 CopyWithin(to, source, length);
-                w += length;
             } else {
                 s.windowPos = w;
                 CopyMatch(s, length, back);  // split at the window's end, which it never fills here
-                w = s.windowPos;
             }
-            if (unsigned(inEnd - in) >= FastInputBytes && w < WindowSize - FastWindowRoom)
+            if (unsigned(inEnd - in) >= FastInputBytes && out < outLimit)
                 goto decode;
             break;
         }
@@ -688,7 +688,7 @@ FastExit FastLoop(Inflater &s, const Decoder &lit, const Decoder &dist)
 #undef CX_DROP
     s.bitBuffer = bits;
     s.bitCount = count;
-    s.windowPos = w;
+    s.windowPos = unsigned(out - window);
     InputCount -= unsigned(in - InputPos);
     InputPos = in;
     return exit;
