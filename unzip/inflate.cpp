@@ -20,6 +20,7 @@
 // literally.
 #include "unzip/engine.h"
 
+#include <stddef.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -527,10 +528,28 @@ constexpr unsigned FastInputBytes = 4 * sizeof(BitWord) + 8;
 // one bit) and the longest match.
 constexpr unsigned FastWindowRoom = WordBits + MaxMatch;
 
-// A sub-table link among the entry kinds (17..32; the invalid code, 99, is none).
-inline bool IsLink(Code e)
+// FastLoop takes a table item as one 32-bit word (op, bits and value from the lowest
+// byte up, on the little-endian targets of the engine): one load, the fields taken out of
+// a register.
+typedef uint32_t Packed;
+static_assert(sizeof(Code) == 4 && offsetof(Code, op) == 0 && offsetof(Code, bits) == 1 &&
+                  offsetof(Code, value) == 2,
+              "a table item is one little-endian word");
+
+inline Packed Item(const Code *table, BitWord index)
 {
-    return unsigned(e.op) - 17u < 16u;
+    Packed item;
+    memcpy(&item, table + index, sizeof item);
+    return item;
+}
+inline unsigned OpOf(Packed item) { return item & 0xff; }
+inline unsigned BitsOf(Packed item) { return (item >> 8) & 0xff; }
+inline unsigned ValueOf(Packed item) { return item >> 16; }
+
+// A sub-table link among the entry kinds (17..32; the invalid code, 99, is none).
+inline bool IsLink(Packed item)
+{
+    return OpOf(item) - 17u < 16u;
 }
 
 // What a length code meets when its block has no distance code: an invalid code.
@@ -581,38 +600,38 @@ FastExit FastLoop(Inflater &s, const Decoder &lit, const Decoder &dist)
 
     while (unsigned(inEnd - in) >= FastInputBytes && out < outLimit) {
         CX_REFILL();
-        Code e = litTable[bits & litMask];
+        Packed e = Item(litTable, bits & litMask);
     decode:
         // Root literals while the bits at hand hold the next root lookup; then a refill,
         // as they may have taken bits that a length and its distance need.
-        if (e.op == OpLiteral) {
+        if (OpOf(e) == OpLiteral) {
             do {
-                CX_DROP(e.bits);
-                uint8_t byte = uint8_t(e.value);
+                CX_DROP(BitsOf(e));
+                uint8_t byte = uint8_t(ValueOf(e));
                 if (count < litRoot) {
                     *out++ = byte;
                     goto next;
                 }
-                e = litTable[bits & litMask];
+                e = Item(litTable, bits & litMask);
                 *out++ = byte;
-            } while (e.op == OpLiteral);
+            } while (OpOf(e) == OpLiteral);
             CX_REFILL();
         }
         if (IsLink(e)) {
-            CX_DROP(e.bits);
-            e = litTable[e.value + (bits & ((BitWord(1) << (e.op - 16u)) - 1))];
+            CX_DROP(BitsOf(e));
+            e = Item(litTable, ValueOf(e) + (bits & ((BitWord(1) << (OpOf(e) - 16u)) - 1)));
         }
-        if (e.op == OpLiteral) {
-            CX_DROP(e.bits);
-            *out++ = uint8_t(e.value);
+        if (OpOf(e) == OpLiteral) {
+            CX_DROP(BitsOf(e));
+            *out++ = uint8_t(ValueOf(e));
             continue;
         }
-        if (e.op == OpInvalid) {
+        if (OpOf(e) == OpInvalid) {
             exit = FastBadCode;
             break;
         }
-        if (e.op == OpEndOfBlock) {
-            CX_DROP(e.bits);
+        if (OpOf(e) == OpEndOfBlock) {
+            CX_DROP(BitsOf(e));
             exit = FastEndOfBlock;
             break;
         }
@@ -620,26 +639,27 @@ FastExit FastLoop(Inflater &s, const Decoder &lit, const Decoder &dist)
             // A length: its code and extra bits dropped at once, the extra bits read from
             // the bits as they were.
             BitWord saved = bits;
-            CX_DROP(e.bits + e.op);
-            unsigned length = e.value + unsigned((saved >> e.bits) & ((BitWord(1) << e.op) - 1));
+            CX_DROP(BitsOf(e) + OpOf(e));
+            unsigned length =
+                ValueOf(e) + unsigned((saved >> BitsOf(e)) & ((BitWord(1) << OpOf(e)) - 1));
             if (!MatchPerRefill)
                 CX_REFILL();
-            Code d = distTable[bits & distMask];
+            Packed d = Item(distTable, bits & distMask);
             while (IsLink(d)) {
-                CX_DROP(d.bits);
-                d = distTable[d.value + (bits & ((BitWord(1) << (d.op - 16u)) - 1))];
+                CX_DROP(BitsOf(d));
+                d = Item(distTable, ValueOf(d) + (bits & ((BitWord(1) << (OpOf(d) - 16u)) - 1)));
             }
-            if (d.op == OpInvalid) {
+            if (OpOf(d) == OpInvalid) {
                 exit = FastBadCode;
                 break;
             }
-            CX_DROP(d.bits);
-            if (!MatchPerRefill && count < d.op)
+            CX_DROP(BitsOf(d));
+            if (!MatchPerRefill && count < OpOf(d))
                 CX_REFILL();
-            unsigned back = d.value + unsigned(bits & ((BitWord(1) << d.op) - 1));
-            CX_DROP(d.op);
+            unsigned back = ValueOf(d) + unsigned(bits & ((BitWord(1) << OpOf(d)) - 1));
+            CX_DROP(OpOf(d));
             CX_REFILL();
-            e = litTable[bits & litMask];  // the next code, looked up while the match is copied
+            e = Item(litTable, bits & litMask);  // the next code, looked up while the match is copied
 
             unsigned w = unsigned(out - window);
             unsigned from = (w - back) & (WindowSize - 1);
