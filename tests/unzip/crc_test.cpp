@@ -1,6 +1,7 @@
 // The CRC-32 routines against the byte-at-a-time rule, in both builds: the integer routine
 // forced, and the carry-less one where this machine and its system allow it. Lengths
-// around every block and fold size, every alignment, a buffer fed in uneven pieces.
+// around every block and fold size, every alignment, a buffer fed in uneven pieces; under
+// Windows also which routine the system's and the processor's answers choose.
 #include <gtest/gtest.h>
 
 #include <stdint.h>
@@ -11,6 +12,9 @@
 #include <vector>
 
 #include "unzip/engine.h"
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace {
 
@@ -91,5 +95,17 @@ INSTANTIATE_TEST_SUITE_P(Routines, Crc, testing::Values(CrcPathIntegers, CrcPath
                              return std::string(info.param == CrcPathIntegers ? "Integers"
                                                                               : "Carryless");
                          });
+
+#ifdef _WIN32
+// The system is asked by the documented feature, fetched at run time (Windows 95 lacks the
+// function); the processor by CPUID. Where both say yes, the carry-less routine is used.
+TEST(CrcChoice, CarrylessWhereTheSystemSavesSseRegistersAndTheProcessorHasPclmul)
+{
+    bool system = IsProcessorFeaturePresent(PF_XMMI64_INSTRUCTIONS_AVAILABLE) != 0;
+    EXPECT_EQ(SeamSavesVectorRegisters() != 0, system);
+    bool processor = __builtin_cpu_supports("sse2") && __builtin_cpu_supports("pclmul");
+    EXPECT_EQ(UseCrcPath(CrcPathCarryless), system && processor ? CrcPathCarryless : CrcPathIntegers);
+}
+#endif
 
 }  // namespace
