@@ -9,11 +9,14 @@
 //   of a chunk and at the end of the data, where the byte-at-a-time rules must hold.
 // - Each code is one flat array: a root table indexed by the next LiteralRootBits or
 //   DistanceRootBits bits and its sub-tables behind it, linked by index.
-// - The inner loop (FastLoop) runs while the input holds enough bytes for any code and
+// - The inner loop (FastLoop) runs while the input holds enough bytes for a turn and
 //   the window has room for the longest match: no end-of-data or window-end checks per
-//   symbol, one refill per code on 64 bits.
-// - Matches are copied in word pieces that never write past the match; stored blocks
-//   are moved as whole runs.
+//   symbol. Its refills take a whole word without a test; root literals follow one
+//   another for as long as the bits at hand hold a lookup (several per refill); on 64
+//   bits a length and its distance come from one refill. Each table item is one 32-bit
+//   load, and the next code is looked up before the byte or match it follows is stored.
+// - Matches are copied in word pieces that never write past the match (the last piece
+//   ends at its end and overlaps the one before); stored blocks are moved as whole runs.
 // The careful path (NeedBits, DecodeSymbol) keeps the exact byte-at-a-time behaviour at
 // the end of the data: the same lookahead widths, the same limit of bytes read past the
 // end, so that every input gives the same result as a decoder that follows the rules
