@@ -392,17 +392,27 @@ TEST(ArchiveRun, LongNamesAndPathsAreNeverCut)
     }
 }
 
-TEST(ArchiveRun, StoredSizesAroundTheOutputChunk)
+// Stored and deflated entries around the output chunk and the window, extracted and
+// tested: the CRC is judged in both modes (it is taken from the window when testing), and
+// a stored chunk read becomes the output without a copy.
+TEST(ArchiveRun, SizesAroundTheOutputChunkAndTheWindowInBothModes)
 {
     for (size_t size : {size_t(0), size_t(1), size_t(28671), size_t(28672), size_t(28673),
-                        size_t(2 * 28672)}) {
+                        size_t(2 * 28672), size_t(32768), size_t(32769), size_t(3 * 32768 + 7)}) {
         std::string data = Pattern(size, uint32_t(size));
-        Fixture f(Archive({Entry("s.bin", data, 0), Entry("d.bin", data, 8)}));
-        f.options.reportCrcErrors = 1;
-        RunRecord r = f.Go();
-        EXPECT_EQ(r.resultCode, 0) << size;
-        EXPECT_TRUE(ReadFile(f.out + "/s.bin") == data) << size;
-        EXPECT_TRUE(ReadFile(f.out + "/d.bin") == data) << size;
+        for (bool testOnly : {false, true}) {
+            Fixture f(Archive({Entry("s.bin", data, 0), Entry("d.bin", data, 8)}));
+            f.options.reportCrcErrors = 1;
+            if (testOnly)
+                f.options.outputFolder = nullptr;
+            RunRecord r = f.Go();
+            EXPECT_EQ(r.resultCode, 0) << size << (testOnly ? " testing" : " extracting");
+            EXPECT_TRUE(r.messages.empty()) << size;
+            if (!testOnly) {
+                EXPECT_TRUE(ReadFile(f.out + "/s.bin") == data) << size;
+                EXPECT_TRUE(ReadFile(f.out + "/d.bin") == data) << size;
+            }
+        }
     }
 }
 
