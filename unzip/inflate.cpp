@@ -407,6 +407,37 @@ void ReleaseTable(Code **slot)
     *slot = nullptr;
 }
 
+// The fast loop's own literal/length table: a wider root, so that nearly every code is a
+// single lookup. The careful path keeps the block's table of the usual width, whose
+// lookahead decides how many bytes past the end of the data a stream reads. Static, not
+// a heap block: the decoder's allocations stay those of its tables.
+constexpr unsigned FastLiteralRootBits = 11;
+constexpr unsigned FastLiteralTableSize = TableItems(FastLiteralRootBits, LiteralCodes, 1);
+Code FastLiteralTable[FastLiteralTableSize];
+
+// Filling the wide table costs about as much as a few hundred codes decoded through
+// sub-tables save: it is made only while the entry has at least this much data left.
+constexpr uint32_t FastLiteralTableInput = 8192;
+
+// The code `careful` was built from, for the fast loop: in the wide table where it has
+// codes longer than careful's root and the entry data enough to repay it, else careful's
+// table itself.
+Decoder FastLiterals(const uint8_t *lengths, unsigned n, const SymbolKind &kind,
+                     const Decoder &careful)
+{
+    LengthCounts c;
+    if (!careful.table || RemainingCompressed + InputCount < FastLiteralTableInput ||
+        !CountLengths(lengths, n, c) || c.longest <= careful.rootBits)
+        return careful;
+    CheckCompleteness(c);  // passed for careful's table; counts the free patterns again
+    unsigned root = FastLiteralRootBits < c.longest ? FastLiteralRootBits : c.longest;
+    uint16_t sorted[LiteralCodes];
+    unsigned symbols = SortSymbols(lengths, n, c, sorted);
+    if (!FillTables(c, sorted, symbols, kind, root, FastLiteralTable, FastLiteralTableSize))
+        return careful;
+    return {FastLiteralTable, root};
+}
+
 // ---- Symbols and matches -------------------------------------------------------------
 
 // Decodes one code with the same lookahead as a decoder that fetches a byte at a time:
@@ -717,15 +748,16 @@ FastExit FastLoop(Inflater &s, const Decoder &lit, const Decoder &dist)
     return exit;
 }
 
-// Decodes codes until the end of the block: the fast loop while it may run, a careful
-// step otherwise. 0, or 1 for an invalid code, a code without a table, a cut stream.
-int DecodeHuffmanData(const Decoder &lit, const Decoder &dist)
+// Decodes codes until the end of the block: the fast loop (with fastLit, the same code
+// as lit) while it may run, a careful step otherwise. 0, or 1 for an invalid code, a
+// code without a table, a cut stream.
+int DecodeHuffmanData(const Decoder &lit, const Decoder &dist, const Decoder &fastLit)
 {
     Inflater s = State;
     if (!lit.table)
         return InflateBadData;
     for (;;) {
-        switch (FastLoop(s, lit, dist)) {
+        switch (FastLoop(s, fastLit, dist)) {
         case FastEndOfBlock: State = s; return 0;
         case FastBadCode: return InflateBadData;
         case FastSlowDown: break;
@@ -813,15 +845,16 @@ int DecodeFixedBlock()
                                      LiteralTableSize, &lit.rootBits, 0);
     if (result != Complete)
         return result;
+    lit.table = Tables.literal;
+    const Decoder fastLit = FastLiterals(lengths, LiteralCodes, literals, lit);
     // 30 five-bit codes leave 2 patterns free: incomplete, as expected.
     memset(lengths, 5, DistanceCodes);
     result = BuildTables(lengths, DistanceCodes, distances, &Tables.distance,
                          DistanceTableSize, &dist.rootBits, 1);
     if (result > Incomplete)
         return result;
-    lit.table = Tables.literal;
     dist.table = Tables.distance;
-    return DecodeHuffmanData(lit, dist);
+    return DecodeHuffmanData(lit, dist, fastLit);
 }
 
 // Reads the literal/length and distance lengths with the code-length code.
@@ -913,7 +946,7 @@ int DecodeDynamicBlock()
         return result;
     lit.table = Tables.literal;
     dist.table = Tables.distance;
-    return DecodeHuffmanData(lit, dist);
+    return DecodeHuffmanData(lit, dist, FastLiterals(lengths, hlit, literals, lit));
 }
 
 int DecodeBlock(int *final)
