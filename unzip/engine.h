@@ -106,8 +106,17 @@ inline int NextByte(uint16_t *slot)
     return 8;
 }
 
-// CRC-32 and traditional decryption (crypt.cpp).
+// CRC-32 (crc32.cpp): the running register (0xFFFFFFFF at the start, complemented at the
+// end) over `count` more bytes, the same by either routine.
 uint32_t UpdateCrc(uint32_t crc, const unsigned char *data, unsigned count);
+// The standard byte-indexed table of the CRC-32.
+const uint32_t *CrcByteTable();
+enum CrcPath { CrcPathIntegers, CrcPathCarryless };
+// Makes UpdateCrc use the integer routine, or the carry-less one where the processor and
+// the system allow it (the choice of the first use); returns the routine now in force.
+CrcPath UseCrcPath(CrcPath path);
+
+// Traditional decryption (crypt.cpp).
 void InitKeys(const char *password);
 void UpdateKeys(unsigned char plain);
 unsigned char DecryptByte();
@@ -116,6 +125,13 @@ int CheckEncryptionHeader();
 
 // Deflate decoder (inflate.cpp).
 extern uint16_t ByteSlot;  // the cell NextByte fills for the decoder; never reset
-int Inflate();
+enum InflateResult {
+    InflateNotRun = -1,    // not a result: the entry was not deflated
+    InflateDone = 0,       // decoded to the end of the stream, every byte handed on
+    InflateBadData = 1,    // an invalid code or length, an incomplete code, a cut stream
+    InflateBadBlock = 2,   // a block of the reserved type 3 or an oversubscribed code
+    InflateNoMemory = 3,   // a decoding table could not be allocated
+};
+InflateResult Inflate();
 // Releases the tables of a block that an abort left behind.
 void ReleaseBlockTables();

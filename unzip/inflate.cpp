@@ -1,8 +1,7 @@
 // The Deflate decoder (RFC 1951): stored, fixed and dynamic blocks with table-driven
 // Huffman decoding. It pulls bytes from the pipeline's InputBuffer (NextByte at its ends)
 // and hands output through FlushWindow; it knows nothing of files or windows. Owns the
-// bit state and the block's tables. Results: 0 done, 1 bad data, 2 reserved block type
-// or oversubscribed code, 3 no memory.
+// bit state and the block's tables. Its results are the InflateResult codes (engine.h).
 //
 // Why it is fast:
 // - The bit buffer is a machine word (32 bits on i686, 64 on x86_64) refilled a whole
@@ -10,17 +9,21 @@
 //   of a chunk and at the end of the data, where the byte-at-a-time rules must hold.
 // - Each code is one flat array: a root table indexed by the next LiteralRootBits or
 //   DistanceRootBits bits and its sub-tables behind it, linked by index.
-// - The inner loop (FastLoop) runs while the input holds enough bytes for any code and
+// - The inner loop (FastLoop) runs while the input holds enough bytes for a turn and
 //   the window has room for the longest match: no end-of-data or window-end checks per
-//   symbol, one refill per code on 64 bits.
-// - Matches are copied in word pieces that never write past the match; stored blocks
-//   are moved as whole runs.
+//   symbol. Its refills take a whole word without a test; root literals follow one
+//   another for as long as the bits at hand hold a lookup (several per refill); on 64
+//   bits a length and its distance come from one refill. Each table item is one 32-bit
+//   load, and the next code is looked up before the byte or match it follows is stored.
+// - Matches are copied in word pieces that never write past the match (the last piece
+//   ends at its end and overlaps the one before); stored blocks are moved as whole runs.
 // The careful path (NeedBits, DecodeSymbol) keeps the exact byte-at-a-time behaviour at
 // the end of the data: the same lookahead widths, the same limit of bytes read past the
 // end, so that every input gives the same result as a decoder that follows the rules
 // literally.
 #include "unzip/engine.h"
 
+#include <stddef.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -171,7 +174,7 @@ int Refill(Inflater &s, unsigned n)
             continue;
         }
         if (NextByte(&ByteSlot) == 0 && ++s.bytesPastEnd > MaxBytesPastEnd)
-            return 1;
+            return InflateBadData;
         s.bitBuffer |= BitWord(ByteSlot) << s.bitCount;
         s.bitCount += 8;
     }
@@ -193,7 +196,7 @@ inline int UsedBitsPastEnd(const Inflater &s)
 int WindowFull(Inflater &s)
 {
     if (UsedBitsPastEnd(s))
-        return 1;
+        return InflateBadData;
     FlushWindow(WindowSize);
     s.windowPos = 0;
     return 0;
@@ -207,7 +210,14 @@ inline int Emit(Inflater &s, unsigned char byte)
 
 // ---- Tables -----------------------------------------------------------------------------
 
-enum BuildResult { Complete, Incomplete, Oversubscribed, NoMemory };
+// Each refusal is also what the block ends with: an incomplete code where none may be is
+// bad data, an oversubscribed one a bad block.
+enum BuildResult {
+    Complete = InflateDone,
+    Incomplete = InflateBadData,
+    Oversubscribed = InflateBadBlock,
+    NoMemory = InflateNoMemory,
+};
 
 // What one code's symbols stand for: symbols below `simple` are literals, the end of
 // block or code-length symbols; the others take base and extra bits from the lists.
@@ -397,6 +407,37 @@ void ReleaseTable(Code **slot)
     *slot = nullptr;
 }
 
+// The fast loop's own literal/length table: a wider root, so that nearly every code is a
+// single lookup. The careful path keeps the block's table of the usual width, whose
+// lookahead decides how many bytes past the end of the data a stream reads. Static, not
+// a heap block: the decoder's allocations stay those of its tables.
+constexpr unsigned FastLiteralRootBits = 11;
+constexpr unsigned FastLiteralTableSize = TableItems(FastLiteralRootBits, LiteralCodes, 1);
+Code FastLiteralTable[FastLiteralTableSize];
+
+// Filling the wide table costs about as much as a few hundred codes decoded through
+// sub-tables save: it is made only while the entry has at least this much data left.
+constexpr uint32_t FastLiteralTableInput = 8192;
+
+// The code `careful` was built from, for the fast loop: in the wide table where it has
+// codes longer than careful's root and the entry data enough to repay it, else careful's
+// table itself.
+Decoder FastLiterals(const uint8_t *lengths, unsigned n, const SymbolKind &kind,
+                     const Decoder &careful)
+{
+    LengthCounts c;
+    if (!careful.table || RemainingCompressed + InputCount < FastLiteralTableInput ||
+        !CountLengths(lengths, n, c) || c.longest <= careful.rootBits)
+        return careful;
+    CheckCompleteness(c);  // passed for careful's table; counts the free patterns again
+    unsigned root = FastLiteralRootBits < c.longest ? FastLiteralRootBits : c.longest;
+    uint16_t sorted[LiteralCodes];
+    unsigned symbols = SortSymbols(lengths, n, c, sorted);
+    if (!FillTables(c, sorted, symbols, kind, root, FastLiteralTable, FastLiteralTableSize))
+        return careful;
+    return {FastLiteralTable, root};
+}
+
 // ---- Symbols and matches -------------------------------------------------------------
 
 // Decodes one code with the same lookahead as a decoder that fetches a byte at a time:
@@ -412,7 +453,7 @@ int DecodeSymbol(Inflater &s, const Decoder &d, Code *symbol)
         e = d.table[e.value + LowBits(s, width)];
     }
     if (e.op == OpInvalid)
-        return 1;
+        return InflateBadData;
     DropBits(s, e.bits);
     *symbol = e;
     return 0;
@@ -508,148 +549,217 @@ int CopyMatch(Inflater &s, unsigned length, unsigned back)
 
 enum FastExit { FastSlowDown, FastEndOfBlock, FastBadCode };
 
-// Bytes the input must hold for FastLoop to decode one more length and distance with
-// whole-word refills only: the codes and extra bits take at most 48 bits, and a refill
-// reads a word ahead.
-constexpr unsigned FastInputBytes = 48 / 8 + 2 * sizeof(BitWord);
+// One refill gives at least WordBits - 8 bits (56, or 24 on i686); what a code and its
+// extra bits may take: a literal/length code and its extra bits 15 + 5, a distance code
+// and its extra bits 15 + 13.
+constexpr unsigned RefillBits = WordBits - 8;
+constexpr bool MatchPerRefill = RefillBits >= 2 * MaxCodeBits + 5 + 13;
 
-// FastLoop's working copy of the bit state and the input position, all in locals: no
-// store into the window can then alias them, and they stay in registers.
-struct FastReader {
-    BitWord bits;
-    unsigned count;
-    const unsigned char *in;
-    unsigned avail;
-};
+// Bytes the input must hold for a turn of FastLoop, refills of whole words only: up to
+// five refills (three on 64 bits), each reading a word and taking less than a word.
+constexpr unsigned FastInputBytes = 4 * sizeof(BitWord) + 8;
+// Room the window must have for a turn: the literals of one refill (a code has at least
+// one bit) and the longest match.
+constexpr unsigned FastWindowRoom = WordBits + MaxMatch;
 
-inline void FastNeed(FastReader &r, unsigned n)
+// FastLoop takes a table item as one 32-bit word (op, bits and value from the lowest
+// byte up, on the little-endian targets of the engine): one load, the fields taken out of
+// a register.
+typedef uint32_t Packed;
+static_assert(sizeof(Code) == 4 && offsetof(Code, op) == 0 && offsetof(Code, bits) == 1 &&
+                  offsetof(Code, value) == 2,
+              "a table item is one little-endian word");
+
+inline Packed Item(const Code *table, BitWord index)
 {
-    if (r.count < n) {
-        BitWord word;
-        memcpy(&word, r.in, sizeof word);
-        r.bits |= word << r.count;
-        unsigned taken = (WordBits - 1 - r.count) >> 3;
-        r.in += taken;
-        r.avail -= taken;
-        r.count += taken << 3;
-    }
+    Packed item;
+    memcpy(&item, table + index, sizeof item);
+    return item;
+}
+inline unsigned OpOf(Packed item) { return item & 0xff; }
+inline unsigned BitsOf(Packed item) { return (item >> 8) & 0xff; }
+inline unsigned ValueOf(Packed item) { return item >> 16; }
+
+// A sub-table link among the entry kinds (17..32; the invalid code, 99, is none).
+inline bool IsLink(Packed item)
+{
+    return OpOf(item) - 17u < 16u;
 }
 
-inline unsigned FastTake(FastReader &r, unsigned n)
-{
-    unsigned value = unsigned(r.bits & ((BitWord(1) << n) - 1));
-    r.bits >>= n;
-    r.count -= n;
-    return value;
-}
-
-// Resolves a code whose bits are all at hand (the sub-tables included).
-inline Code FastSymbol(FastReader &r, const Code *table, BitWord rootMask)
-{
-    Code e = table[r.bits & rootMask];
-    while (e.op > 16 && e.op != OpInvalid) {
-        FastTake(r, e.bits);
-        e = table[e.value + (r.bits & ((BitWord(1) << (e.op - 16u)) - 1))];
-    }
-    return e;
-}
+// What a length code meets when its block has no distance code: an invalid code.
+const Code NoDistanceCode[1] = {{OpInvalid, 0, 0}};
 
 // Decodes while no check of the end of the data or of the window's end is needed. The
-// input is plentiful (only whole-word refills) and the window has room for a literal
-// and the longest match, so nothing reaches the window's end here.
+// input is plentiful (refills take whole words, without a test) and the window has room
+// for the literals of a refill and the longest match, so nothing reaches the window's
+// end here. A turn refills, takes root literals for as long as the bits at hand hold a
+// root lookup, refills for a length and its distance (on i686 again before the distance,
+// and before its extra bits when few are left), and looks the next code up before the
+// byte or the match it follows is stored.
 FastExit FastLoop(Inflater &s, const Decoder &lit, const Decoder &dist)
 {
     // Everything the loop reads goes into locals first: stores into the window could
     // alias anything read through a pointer or a reference.
     unsigned char *const window = SlideWindow;
-    const Code *const litTable = lit.table, *const distTable = dist.table;
+    unsigned char *const outLimit = SlideWindow + (WindowSize - FastWindowRoom);
+    const Code *const litTable = lit.table;
+    const Code *const distTable = dist.table ? dist.table : NoDistanceCode;
     const BitWord litMask = (BitWord(1) << lit.rootBits) - 1;
     const BitWord distMask = (BitWord(1) << dist.rootBits) - 1;
-    FastReader r = {s.bitBuffer, s.bitCount, InputPos, InputCount};
-    unsigned w = s.windowPos;
+    const unsigned litRoot = lit.rootBits;
+    BitWord bits = s.bitBuffer;
+    unsigned count = s.bitCount;
+    const unsigned char *in = InputPos;
+    const unsigned char *const inEnd = InputPos + InputCount;
+    unsigned char *out = SlideWindow + s.windowPos;  // a pointer: one register less on i686
     FastExit exit = FastSlowDown;
-    while (r.avail >= FastInputBytes && w < WindowSize - MaxMatch) {
-        FastNeed(r, MaxCodeBits);
-        Code e = litTable[r.bits & litMask];
-        if (e.op == OpLiteral) {  // the most common case first
-            FastTake(r, e.bits);
-            window[w++] = uint8_t(e.value);
+
+    // A whole word ORed in above the bits at hand, of which the whole bytes are taken:
+    // the count becomes RefillBits to WordBits - 1. The bits beyond those bytes are the
+    // next bytes' own bits, which the refill that takes them ORs in again.
+#define CX_REFILL()                                   \
+    do {                                              \
+        BitWord word_;                                \
+        memcpy(&word_, in, sizeof word_);             \
+        bits |= word_ << count;                       \
+        in += (WordBits - 1 - count) >> 3;            \
+        count |= RefillBits;                          \
+    } while (0)
+#define CX_DROP(n)          \
+    do {                    \
+        unsigned n_ = (n);  \
+        bits >>= n_;        \
+        count -= n_;        \
+    } while (0)
+
+    while (unsigned(inEnd - in) >= FastInputBytes && out < outLimit) {
+        CX_REFILL();
+        Packed e = Item(litTable, bits & litMask);
+    decode:
+        // Root literals while the bits at hand hold the next root lookup; then a refill,
+        // as they may have taken bits that a length and its distance need.
+        if (OpOf(e) == OpLiteral) {
+            do {
+                CX_DROP(BitsOf(e));
+                uint8_t byte = uint8_t(ValueOf(e));
+                if (count < litRoot) {
+                    *out++ = byte;
+                    goto next;
+                }
+                e = Item(litTable, bits & litMask);
+                *out++ = byte;
+            } while (OpOf(e) == OpLiteral);
+            CX_REFILL();
+        }
+        if (IsLink(e)) {
+            CX_DROP(BitsOf(e));
+            e = Item(litTable, ValueOf(e) + (bits & ((BitWord(1) << (OpOf(e) - 16u)) - 1)));
+        }
+        if (OpOf(e) == OpLiteral) {
+            CX_DROP(BitsOf(e));
+            *out++ = uint8_t(ValueOf(e));
             continue;
         }
-        if (e.op > 16)
-            e = FastSymbol(r, litTable, litMask);
-        if (e.op == OpInvalid) {
+        if (OpOf(e) == OpInvalid) {
             exit = FastBadCode;
             break;
         }
-        FastTake(r, e.bits);
-        if (e.op == OpLiteral) {
-            window[w++] = uint8_t(e.value);
-            continue;
-        }
-        if (e.op == OpEndOfBlock) {
+        if (OpOf(e) == OpEndOfBlock) {
+            CX_DROP(BitsOf(e));
             exit = FastEndOfBlock;
             break;
         }
-        FastNeed(r, 5);
-        unsigned length = e.value + FastTake(r, e.op);
-        if (!distTable) {
-            exit = FastBadCode;
-            break;
-        }
-        FastNeed(r, MaxCodeBits);
-        e = FastSymbol(r, distTable, distMask);
-        if (e.op == OpInvalid) {
-            exit = FastBadCode;
-            break;
-        }
-        FastTake(r, e.bits);
-        FastNeed(r, 13);
-        unsigned back = e.value + FastTake(r, e.op);
-        unsigned from = (w - back) & (WindowSize - 1);
-        if (from < w && w - from >= 8 && length <= 16) {
-            // The most common match: short, from at least a piece behind, copied in two
-            // overlapping pieces that end exactly at its end.
-            unsigned char *to = window + w;
-            const unsigned char *source = window + from;
-            if (length >= 8) {
-                Copy8(to, source);
-                Copy8(to + length - 8, source + length - 8);
-            } else if (length >= 4) {
-                Copy4(to, source);
-                Copy4(to + length - 4, source + length - 4);
-            } else {
-                to[0] = source[0], to[1] = source[1], to[2] = source[2];
+        {
+            // A length: its code and extra bits dropped at once, the extra bits read from
+            // the bits as they were.
+            BitWord saved = bits;
+            CX_DROP(BitsOf(e) + OpOf(e));
+            unsigned length =
+                ValueOf(e) + unsigned((saved >> BitsOf(e)) & ((BitWord(1) << OpOf(e)) - 1));
+            if (!MatchPerRefill)
+                CX_REFILL();
+            Packed d = Item(distTable, bits & distMask);
+            while (IsLink(d)) {
+                CX_DROP(BitsOf(d));
+                d = Item(distTable, ValueOf(d) + (bits & ((BitWord(1) << (OpOf(d) - 16u)) - 1)));
             }
-            w += length;
-        } else if (from + length <= WindowSize) {
-            CopyWithin(window + w, window + from, length);
-            w += length;
-        } else {
-            s.windowPos = w;
-            CopyMatch(s, length, back);  // split at the window's end, which it never fills here
-            w = s.windowPos;
+            if (OpOf(d) == OpInvalid) {
+                exit = FastBadCode;
+                break;
+            }
+            CX_DROP(BitsOf(d));
+            if (!MatchPerRefill && count < OpOf(d))
+                CX_REFILL();
+            unsigned back = ValueOf(d) + unsigned(bits & ((BitWord(1) << OpOf(d)) - 1));
+            CX_DROP(OpOf(d));
+            CX_REFILL();
+            e = Item(litTable, bits & litMask);  // the next code, looked up while the match is copied
+
+            unsigned w = unsigned(out - window);
+            unsigned from = (w - back) & (WindowSize - 1);
+            unsigned char *to = out;
+            const unsigned char *source = window + from;
+            out += length;
+            if (from < w && w - from >= 8) {
+                // From at least a word behind: words, the last one ending exactly at the
+                // match's end (it overlaps the one before and rewrites bytes with the
+                // values they already have), so that nothing past the match is written.
+                if (length <= 16) {
+                    if (length >= 8) {
+                        Copy8(to, source);
+                        Copy8(to + length - 8, source + length - 8);
+                    } else if (length >= 4) {
+                        Copy4(to, source);
+                        Copy4(to + length - 4, source + length - 4);
+                    } else {
+                        to[0] = source[0], to[1] = source[1], to[2] = source[2];
+                    }
+                } else {
+                    unsigned char *const end = to + length;
+                    const unsigned char *const sourceEnd = source + length;
+                    do {
+                        Copy8(to, source);
+                        Copy8(to + 8, source + 8);
+                        to += 16;
+                        source += 16;
+                    } while (end - to > 16);
+                    Copy8(end - 16, sourceEnd - 16);
+                    Copy8(end - 8, sourceEnd - 8);
+                }
+            } else if (from + length <= WindowSize) {
+                CopyWithin(to, source, length);
+            } else {
+                s.windowPos = w;
+                CopyMatch(s, length, back);  // split at the window's end, which it never fills here
+            }
+            if (unsigned(inEnd - in) >= FastInputBytes && out < outLimit)
+                goto decode;
+            break;
         }
+    next:;
     }
-    s.bitBuffer = r.bits;
-    s.bitCount = r.count;
-    s.windowPos = w;
-    InputPos = r.in;
-    InputCount = r.avail;
+#undef CX_REFILL
+#undef CX_DROP
+    s.bitBuffer = bits;
+    s.bitCount = count;
+    s.windowPos = unsigned(out - window);
+    InputCount -= unsigned(in - InputPos);
+    InputPos = in;
     return exit;
 }
 
-// Decodes codes until the end of the block: the fast loop while it may run, a careful
-// step otherwise. 0, or 1 for an invalid code, a code without a table, a cut stream.
-int DecodeHuffmanData(const Decoder &lit, const Decoder &dist)
+// Decodes codes until the end of the block: the fast loop (with fastLit, the same code
+// as lit) while it may run, a careful step otherwise. 0, or 1 for an invalid code, a
+// code without a table, a cut stream.
+int DecodeHuffmanData(const Decoder &lit, const Decoder &dist, const Decoder &fastLit)
 {
     Inflater s = State;
     if (!lit.table)
-        return 1;
+        return InflateBadData;
     for (;;) {
-        switch (FastLoop(s, lit, dist)) {
+        switch (FastLoop(s, fastLit, dist)) {
         case FastEndOfBlock: State = s; return 0;
-        case FastBadCode: return 1;
+        case FastBadCode: return InflateBadData;
         case FastSlowDown: break;
         }
         Code e;
@@ -663,7 +773,7 @@ int DecodeHuffmanData(const Decoder &lit, const Decoder &dist)
         unsigned length, back;
         TRY(ReadExtra(s, e, &length));
         if (!dist.table)
-            return 1;
+            return InflateBadData;
         TRY(DecodeSymbol(s, dist, &e));
         TRY(ReadExtra(s, e, &back));
         TRY(CopyMatch(s, length, back));
@@ -684,7 +794,7 @@ int CopyStoredBlock()
     TRY(NeedBits(s, 16));
     unsigned nlen = unsigned(LowBits(s, 16));
     if (len != (~nlen & 0xffff))
-        return 1;
+        return InflateBadData;
     DropBits(s, 16);
 
     // Whole bytes still in the bit buffer come first; then runs straight from the input,
@@ -735,15 +845,16 @@ int DecodeFixedBlock()
                                      LiteralTableSize, &lit.rootBits, 0);
     if (result != Complete)
         return result;
+    lit.table = Tables.literal;
+    const Decoder fastLit = FastLiterals(lengths, LiteralCodes, literals, lit);
     // 30 five-bit codes leave 2 patterns free: incomplete, as expected.
     memset(lengths, 5, DistanceCodes);
     result = BuildTables(lengths, DistanceCodes, distances, &Tables.distance,
                          DistanceTableSize, &dist.rootBits, 1);
     if (result > Incomplete)
         return result;
-    lit.table = Tables.literal;
     dist.table = Tables.distance;
-    return DecodeHuffmanData(lit, dist) ? 1 : 0;
+    return DecodeHuffmanData(lit, dist, fastLit);
 }
 
 // Reads the literal/length and distance lengths with the code-length code.
@@ -777,7 +888,7 @@ int ReadCodeLengths(Inflater &s, const Decoder &cl, uint8_t *lengths, unsigned n
             repeated = last = 0;
         }
         if (i + count > n)
-            return 1;
+            return InflateBadData;
         memset(lengths + i, int(repeated), count);
         i += count;
     }
@@ -799,7 +910,7 @@ int DecodeDynamicBlock()
     unsigned hclen = 4 + unsigned(LowBits(s, 4));
     DropBits(s, 4);
     if (hlit > MaxHlit || hdist > DistanceCodes)
-        return 1;
+        return InflateBadData;
 
     for (unsigned j = 0; j < hclen; j++) {
         TRY(NeedBits(s, 3));
@@ -817,7 +928,7 @@ int DecodeDynamicBlock()
         return result;
     cl.table = Tables.codeLength;
     if (!cl.table)  // no code-length code: the lengths cannot be read
-        return 1;
+        return InflateBadData;
     TRY(ReadCodeLengths(s, cl, lengths, hlit + hdist));
     ReleaseTable(&Tables.codeLength);
     State = s;
@@ -835,7 +946,7 @@ int DecodeDynamicBlock()
         return result;
     lit.table = Tables.literal;
     dist.table = Tables.distance;
-    return DecodeHuffmanData(lit, dist) ? 1 : 0;
+    return DecodeHuffmanData(lit, dist, FastLiterals(lengths, hlit, literals, lit));
 }
 
 int DecodeBlock(int *final)
@@ -853,7 +964,7 @@ int DecodeBlock(int *final)
     case 0: result = CopyStoredBlock(); break;
     case 1: result = DecodeFixedBlock(); break;
     case 2: result = DecodeDynamicBlock(); break;
-    default: return 2;
+    default: return InflateBadBlock;
     }
     ReleaseBlockTables();
     return result;
@@ -875,7 +986,7 @@ void ReleaseBlockTables()
     ReleaseTable(&Tables.codeLength);
 }
 
-int Inflate()
+InflateResult Inflate()
 {
     State.windowPos = 0;
     State.bitCount = 0;
@@ -884,12 +995,12 @@ int Inflate()
     int final;
     do {
         int result = DecodeBlock(&final);
-        if (result != 0)
-            return result;
+        if (result != InflateDone)
+            return InflateResult(result);
     } while (!final);
     // The final block took bits that the data do not have.
     if (UsedBitsPastEnd(State))
-        return 1;
+        return InflateBadData;
     FlushWindow(State.windowPos);
-    return 0;
+    return InflateDone;
 }

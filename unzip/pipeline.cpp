@@ -35,20 +35,18 @@ void CreateOutputFile()
         FailToCreate();
 }
 
-// Stored data go from InputBuffer to OutputBuffer as whole runs, as many bytes at a
-// time as both have; the result is the same as taking them one by one with NextByte.
+// Stored data are read into InputBuffer and written from OutputBuffer in the same chunks:
+// DecodeEntry starts with both empty, every chunk read is a whole 28672 bytes but the
+// last, so each one read is what copying would put into the empty OutputBuffer. The two
+// buffers trade places instead: the chunk is moved only by the read and the write.
 void CopyStored()
 {
-    for (;;) {
-        if (InputCount == 0 && FillInput() == 0)
-            return;
-        unsigned run = IoChunk - OutputCount;
-        if (run > InputCount)
-            run = InputCount;
-        memcpy(OutputBuffer + OutputCount, InputPos, run);
-        InputPos += run;
-        InputCount -= run;
-        OutputCount += run;
+    while (FillInput() != 0) {
+        unsigned char *read = InputBuffer;
+        InputBuffer = OutputBuffer;
+        OutputBuffer = read;
+        OutputCount = InputCount;
+        InputCount = 0;
         if (OutputCount == IoChunk)
             FlushOutput();
     }
@@ -70,7 +68,7 @@ void DecodeEntry()
     if (!TestOnly)
         CreateOutputFile();
 
-    int inflateResult = -1;
+    InflateResult inflateResult = InflateNotRun;
     switch (LocalHeader.method) {
     case 0:
         AnnounceEntry();
@@ -103,11 +101,12 @@ void DecodeEntry()
     // Where CRC errors are reported, an entry that Inflate could not decode to its end
     // is damaged whatever its CRC says: it ends the run like a mismatch, or with text
     // 1035 when the decoder ran out of memory. Elsewhere only the CRC is looked at.
-    if (CurrentOptions->reportCrcErrors == 1 && inflateResult == 3) {
+    if (CurrentOptions->reportCrcErrors == 1 && inflateResult == InflateNoMemory) {
         ShowEngineError(SeamText(TEXT_OUT_OF_MEMORY));
         AbortRun(EXTRACT_FAILED);
     }
-    if ((crc != LocalHeader.crc || inflateResult > 0) && CurrentOptions->reportCrcErrors == 1) {
+    if ((crc != LocalHeader.crc || inflateResult > InflateDone) &&
+        CurrentOptions->reportCrcErrors == 1) {
         ShowEngineError(SeamText(TEXT_BAD_CRC), EntryName, (unsigned long)crc,
                         (unsigned long)LocalHeader.crc);
         AbortRun(EXTRACT_FAILED);
@@ -141,6 +140,12 @@ void FlushOutput()
 
 void FlushWindow(unsigned count)
 {
+    // A test-only run writes nothing, so the window goes straight into the CRC: the same
+    // bytes in the same order as through OutputBuffer, which stays empty.
+    if (TestOnly) {
+        EntryCrc = UpdateCrc(EntryCrc, SlideWindow, count);
+        return;
+    }
     const unsigned char *from = SlideWindow;
     while (count > 0) {
         unsigned room = IoChunk - OutputCount;

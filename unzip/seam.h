@@ -50,6 +50,9 @@ int SeamIsLeadByte(unsigned char byte, int ansi);
 // The Unicode code point of a one-byte character of the ANSI code page (0 for a byte
 // that begins a double-byte character).
 unsigned SeamAnsiCodePoint(unsigned char byte);
+// Whether the system saves the SSE registers across task switches, so that code using
+// them may run (Windows 95 and NT 4 do not); asked once, before any such code runs.
+int SeamSavesVectorRegisters();
 
 // The heap of the run's buffers and the decoder's tables; null when exhausted.
 void *SeamAlloc(size_t size);

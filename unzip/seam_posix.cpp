@@ -11,6 +11,9 @@
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
+#if defined(__i386__) || defined(__x86_64__)
+#include <cpuid.h>
+#endif
 
 #include "setup/base/catalogue.h"
 #include "unzip/codepages.h"
@@ -196,6 +199,22 @@ int SeamIsLeadByte(unsigned char, int)
 unsigned SeamAnsiCodePoint(unsigned char byte)
 {
     return AnsiToUnicode(byte);
+}
+
+// The system saves the SSE registers where it has enabled their state in XCR0 (read with
+// XGETBV, which CPUID's OSXSAVE bit says the system allows).
+int SeamSavesVectorRegisters()
+{
+#if defined(__i386__) || defined(__x86_64__)
+    unsigned eax, ebx, ecx, edx;
+    if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx) || !(ecx & bit_OSXSAVE))
+        return 0;
+    uint32_t low, high;
+    __asm__ volatile("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+    return (low & 2) != 0;  // XCR0 bit 1: the SSE registers
+#else
+    return 0;
+#endif
 }
 
 void *SeamAlloc(size_t size)

@@ -124,6 +124,17 @@ unsigned SeamAnsiCodePoint(unsigned char byte)
     return wide;
 }
 
+// IsProcessorFeaturePresent is missing from Windows 95: fetched, not imported. The system
+// reports SSE2 only where it saves the SSE registers (NT 4 knows nothing of it).
+int SeamSavesVectorRegisters()
+{
+    typedef BOOL(WINAPI * FeatureQuery)(DWORD);
+    HMODULE kernel = GetModuleHandleA("KERNEL32.DLL");
+    FARPROC query = kernel ? GetProcAddress(kernel, "IsProcessorFeaturePresent") : nullptr;
+    return query && reinterpret_cast<FeatureQuery>(reinterpret_cast<void *>(query))(
+                        PF_XMMI64_INSTRUCTIONS_AVAILABLE);
+}
+
 void *SeamAlloc(size_t size)
 {
     if (SeamFailAllocationAt > 0 && --SeamFailAllocationAt == 0)

@@ -3,6 +3,7 @@ set(CX_UNZIP_ENGINE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/driver.cpp
     ${CMAKE_CURRENT_LIST_DIR}/walker.cpp
     ${CMAKE_CURRENT_LIST_DIR}/pipeline.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/crc32.cpp
     ${CMAKE_CURRENT_LIST_DIR}/crypt.cpp
     ${CMAKE_CURRENT_LIST_DIR}/inflate.cpp)
 # The native adapter: POSIX files, the code-page tables, and what it takes from the shared

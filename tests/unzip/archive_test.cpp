@@ -530,18 +530,37 @@ TEST(ArchiveRun, LongNamesAndPathsAreNeverCut)
     }
 }
 
-TEST(ArchiveRun, StoredSizesAroundTheOutputChunk)
+// Stored and deflated entries, plain and encrypted, around the output chunk and the
+// window, extracted and tested: the CRC is judged in both modes (it is taken from the
+// window when testing), and a stored chunk read (and decrypted in place) becomes the
+// output without a copy.
+TEST(ArchiveRun, SizesAroundTheOutputChunkAndTheWindowInBothModes)
 {
+    const char *const names[] = {"s.bin", "d.bin", "es.bin", "ed.bin"};
     for (size_t size : {size_t(0), size_t(1), size_t(28671), size_t(28672), size_t(28673),
-                        size_t(2 * 28672)}) {
+                        size_t(2 * 28672), size_t(32768), size_t(32769), size_t(3 * 32768 + 7)}) {
         std::string data = Pattern(size, uint32_t(size));
-        Fixture f(Archive({Entry("s.bin", data, 0), Entry("d.bin", data, 8)}));
-        f.options.reportCrcErrors = 1;
-        RunRecord r = f.Go();
-        EXPECT_EQ(r.resultCode, 0) << size;
-        EXPECT_TRUE(ReadFile(f.out + "/s.bin") == data) << size;
-        EXPECT_TRUE(ReadFile(f.out + "/d.bin") == data) << size;
+        ZipEntry encryptedStored = Entry(names[2], data, 0);
+        ZipEntry encryptedDeflated = Entry(names[3], data, 8);
+        encryptedStored.password = encryptedDeflated.password = "caller";
+        for (bool testOnly : {false, true}) {
+            Fixture f(Archive({Entry(names[0], data, 0), Entry(names[1], data, 8), encryptedStored,
+                               encryptedDeflated}));
+            f.options.reportCrcErrors = 1;
+            f.options.hasPassword = 1;
+            f.options.password = "caller";
+            if (testOnly)
+                f.options.outputFolder = nullptr;
+            RunRecord r = f.Go();
+            EXPECT_EQ(r.resultCode, 0) << size << (testOnly ? " testing" : " extracting");
+            EXPECT_TRUE(r.messages.empty()) << size;
+            EXPECT_EQ(f.decoded.size(), 4u) << size;
+            for (const char *name : names)
+                if (!testOnly)
+                    EXPECT_TRUE(ReadFile(f.out + "/" + name) == data) << size << " " << name;
+        }
     }
+    CurrentPassword = DefaultPassword;
 }
 
 TEST(ArchiveRun, CrcMismatchEndsTheRunOnlyWhenReportCrcErrorsIsOne)

@@ -413,6 +413,36 @@ TEST(InflateDifferential, ZlibStreamsAndTheirCutsAgreeWithTheReference)
 }
 
 // Distances that reach before the entry's first byte read the window's old bytes.
+// Bytes of a steep distribution get literal codes of up to 15 bits: the fast loop's wide
+// table then has sub-tables, and short entries (below its threshold) keep the careful
+// table. Whole streams and cuts near their ends, on both sides of that threshold.
+TEST(InflateDifferential, LongestCodesAgreeWithTheReference)
+{
+    std::vector<unsigned char> window = WindowOf(3);
+    for (size_t size : {size_t(3000), size_t(20000), size_t(200000)}) {
+        std::string data(size, '\0');
+        uint32_t seed = uint32_t(size);
+        for (char &c : data) {
+            seed = seed * 1103515245u + 12345u;
+            unsigned r = seed >> 8, k = 0;
+            while ((r & 3) != 0 && k < 255)  // each byte value 3/4 as likely as the one before
+                r >>= 2, k++, r |= (seed & 0x3u) << 22, seed = seed * 69069u + 1u;
+            c = char(k);
+        }
+        for (int level : {1, 6}) {
+            std::string stream = DeflateRaw(data, level);
+            std::string what = std::to_string(size) + " level " + std::to_string(level);
+            std::string out;
+            EXPECT_EQ(InflateStream(stream, &out), 0) << what;
+            EXPECT_TRUE(out == data) << what;
+            ExpectSameAsReference(stream, window.data(), what);
+            for (size_t cut = stream.size() > 24 ? stream.size() - 24 : 0; cut < stream.size(); cut++)
+                ExpectSameAsReference(stream.substr(0, cut), window.data(),
+                                      what + " cut at " + std::to_string(cut));
+        }
+    }
+}
+
 TEST(InflateDifferential, DistancesBeforeTheFirstByteReadTheWindowAsTheReferenceDoes)
 {
     std::vector<unsigned char> window = WindowOf(11);
