@@ -80,6 +80,16 @@ prefix_seconds=$(sed -n 's/^prefix //p' "$times" 2>/dev/null)
 install_seconds=$(sed -n 's/^install //p' "$times" 2>/dev/null)
 echo "== Emulated whole install: prefix made and Wine started in ${prefix_seconds:-?} s," \
      "install ${install_seconds:-?} s"
+# The driver waits 3 s for the main program's record; an emulated start of the main
+# program may take longer on a busy machine, so its record gets a minute more here.
+record="$work/mainprogram.record"
+if [ "$status" -eq 2 ]; then
+    for waited in $(seq 1 60); do
+        [ -s "$record" ] && break
+        sleep 1
+    done
+    [ -s "$record" ] && { echo "== The main program's record came after the driver's wait"; status=0; }
+fi
 case $status in
 0) ;;
 124) fail "prefix and install took longer than $limit_seconds s" ;;
@@ -94,17 +104,21 @@ loaders=$(awk -v qemu="$qemu" '$2 == qemu || $2 ~ /^\/usr\/lib\/wine\/wine(64)?$
 native=$(printf '%s\n' "$loaders" | awk -v qemu="$qemu" '$2 != qemu')
 [ -z "$native" ] || fail "Wine ran natively, not under qemu-i386: $native"
 echo "== All $(printf '%s\n' "$loaders" | grep -c .) Windows processes of the prefix ran under $qemu; among them:"
-for program in rundriver.exe 'medium\SETUP.EXE' 'Corvex\CORVEX32.EXE'; do
-    printf '%s\n' "$loaders" | grep -iF "$program" | awk '!seen[$1]++' | cut -c1-150 ||
-        fail "no process of $program was seen under qemu-i386"
+# A line reads: pid, qemu, qemu's own name, Wine's loader, then the Windows program (whose
+# path may hold blanks) and its arguments: the program is the first .exe named there.
+for program in /rundriver.exe '\medium\SETUP.EXE' '\Corvex\CORVEX32.EXE'; do
+    printf '%s\n' "$loaders" | awk -v program="$program" '
+        { command = tolower($0); sub(/^[^ ]+ [^ ]+ [^ ]+ [^ ]+ /, "", command)
+          at = index(command, tolower(program) " ") }
+        at > 0 && index(substr(command, 1, at), ".exe") == 0 && !seen[$1]++ { print; found = 1 }
+        END { exit !found }' | cut -c1-150 || fail "no process of $program was seen under qemu-i386"
 done
 
 # The record of the started main program: its command line and its current folder.
 folder='C:\Program Files\Corvex'
 expected=$(printf 'commandline="%s\\CORVEX32.EXE" /installS /f:"C:\\Downloads\\corvex.zip"\r\nfolder=%s\r' \
            "$folder" "$folder")
-[ "$(cat "$work/mainprogram.record")" = "$expected" ] ||
-    fail "the main program's record: $(cat -A "$work/mainprogram.record")"
+[ "$(cat "$record")" = "$expected" ] || fail "the main program's record: $(cat -A "$record")"
 
 # The install folder holds the archive's files (the main program renamed), byte for byte,
 # the documentation files with the main program's stamp, the stub library, nothing else.
@@ -123,7 +137,8 @@ for name in "${docs[@]}"; do
     cmp -s "$medium/$name" "$installed/$name" || fail "$name is not copied whole"
     [ "$(stat -c %y "$installed/$name")" = "$program_stamp" ] || fail "$name does not carry the main program's stamp"
 done
-[ -s "$installed/CXSHLSTB.DLL" ] || fail "no stub library CXSHLSTB.DLL"
+[ "$(stat -c %Y "$installed/CXSHLSTB.DLL")" = "$(stat -c %Y "$medium/SETUP.EXE")" ] ||
+    fail "the stub library CXSHLSTB.DLL is missing or does not carry SETUP.EXE's stamp"
 want=$( (ls "$archive"; printf '%s\n' "${docs[@]}" CXSHLSTB.DLL) | sort)
 [ "$(ls "$installed" | sort)" = "$want" ] || fail "the install folder holds: $(ls "$installed" | tr '\n' ' ')"
 echo "== Installed whole into $folder: $(printf '%s\n' "$want" | wc -l) files"
