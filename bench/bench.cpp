@@ -10,9 +10,10 @@
 //   cx_bench make DIR [--large]   writes DIR/deflate.zip, stored.zip, encrypted.zip, the
 //                                 corpus as a product folder DIR/product (and large.zip,
 //                                 about 1 GB of Deflate, for the memory check)
-//   cx_bench run DIR [ROUNDS] [--engine-only]
+//   cx_bench run DIR [ROUNDS] [--engine-only | --install-only]
 //                                 measures (7 rounds unless told; the Wine extraction
-//                                 takes at most 3) and prints
+//                                 takes at most 3) and prints; --install-only times the
+//                                 whole install alone
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -39,7 +40,7 @@ void Fail(const char *what)
     exit(1);
 }
 
-const char Usage[] = "usage: cx_bench make DIR [--large] | cx_bench run DIR [ROUNDS] [--engine-only]";
+const char Usage[] = "usage: cx_bench make DIR [--large] | cx_bench run DIR [ROUNDS] [--engine-only | --install-only]";
 const char BenchPassword[] = "Corvex-Bench";
 
 enum Kind { Deflate, Stored, Encrypted };
@@ -230,15 +231,19 @@ int main(int argc, char **argv)
     if (strcmp(argv[1], "run") != 0)
         Fail(Usage);
     int rounds = 7;
-    bool engineOnly = false;
+    bool engineOnly = false, installOnly = false;
     for (int i = 3; i < argc; i++) {
         if (strcmp(argv[i], "--engine-only") == 0)
             engineOnly = true;
+        else if (strcmp(argv[i], "--install-only") == 0)
+            installOnly = true;
         else if (atoi(argv[i]) > 0)
             rounds = atoi(argv[i]);
         else
             Fail(Usage);
     }
+    if (engineOnly && installOnly)
+        Fail(Usage);
     double megabytes = 0, packed = 0;
     int entries = 0, stored = 0;
     FILE *f = fopen((dir + "/corpus").c_str(), "r");
@@ -250,8 +255,11 @@ int main(int argc, char **argv)
     std::string names[] = {dir + "/deflate.zip", dir + "/stored.zip", dir + "/encrypted.zip"};
     std::string ram = RamFolder(dir), out = ram + "/out";
 
-    printf("\nNative build (build/native, x86_64): %d rounds, medians\n", rounds);
+    if (!installOnly)
+        printf("\nNative build (build/native, x86_64): %d rounds, medians\n", rounds);
     for (Kind k : {Deflate, Stored, Encrypted}) {
+        if (installOnly)
+            break;
         std::vector<std::string> password, peerPassword;
         if (k == Encrypted)
             password = {"-P", BenchPassword}, peerPassword = {BenchPassword};
@@ -296,6 +304,8 @@ int main(int argc, char **argv)
         std::string exe = side.tree + "/tools/cxunzip/cxunzip.exe";
         std::string peer = side.tree + "/bench/cx_peer_zlib.exe";
         for (Kind k : {Deflate, Stored, Encrypted}) {
+            if (installOnly)
+                break;
             std::string archive = WindowsPath(names[k]);
             std::vector<std::string> password, peerPassword;
             if (k == Encrypted)
@@ -339,7 +349,8 @@ int main(int argc, char **argv)
         if (!engineOnly && !RunWholeInstall(side, dir, ram, rounds))
             return 1;
     }
-    PrintSummary();
+    if (!installOnly)
+        PrintSummary();
 
     std::string large = dir + "/large.zip";
     if (fs::exists(large)) {

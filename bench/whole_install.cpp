@@ -95,7 +95,9 @@ bool RunWholeInstall(const WineSide &side, const std::string &dir, const std::st
     std::string driver = side.tree + "/bench/cx_install_driver.exe";
     std::string replay = side.tree + "/bench/cx_dialog_replay.exe";
     std::string cxunzip = WindowsPath(side.tree + "/tools/cxunzip/cxunzip.exe");
-    std::string setupRoot = ram + "/setup", unzipRoot = ram + "/unzip";
+    // cxunzip.exe extracts into an empty folder as deep as the setup's install folder and
+    // of the same name: Wine resolves every component of each created file's path.
+    std::string setupRoot = ram + "/setup", unzipRoot = ram + "/unzip", unzipFolder = unzipRoot + "/Corvex";
 
     std::vector<Timed> all = {
         {"SETUP.EXE, OK to exit",
@@ -103,8 +105,8 @@ bool RunWholeInstall(const WineSide &side, const std::string &dir, const std::st
           WindowsPath(setupRoot + "/standin.record")},
          setupRoot, {}, ""},
         {"cxunzip.exe -c -d, into an empty folder",
-         {side.wine, driver, "run", cxunzip, "-c", "-d", WindowsPath(unzipRoot), archive},
-         unzipRoot, {}, ""},
+         {side.wine, driver, "run", cxunzip, "-c", "-d", WindowsPath(unzipFolder), archive},
+         unzipFolder, {}, ""},
         {"cxunzip.exe -t -c", {side.wine, driver, "run", cxunzip, "-t", "-c", archive}, "", {}, ""},
         {"the progress dialog's reports and drains, replayed", {side.wine, replay, archive, "dialog"}, "", {}, ""},
         {"the same drains alone, no dialog", {side.wine, replay, archive, "none"}, "", {}, ""},

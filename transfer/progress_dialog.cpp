@@ -12,8 +12,68 @@
 
 namespace {
 
+// The two controls the engine's reports reach, looked up once for each dialog: under
+// Wine every GetDlgItem asks the window server for the dialog's children, and the engine
+// reports about twice per entry. Forgotten when the dialog goes, so that a later window
+// with the same handle is looked up afresh.
+struct ReportTargets {
+    HWND dialog, name, meter;
+};
+ReportTargets Targets;
+
+const ReportTargets &TargetsOf(HWND dialog)
+{
+    if (Targets.dialog != dialog)
+        Targets = {dialog, GetDlgItem(dialog, IDC_PROGRESS_NAME), GetDlgItem(dialog, IDC_PROGRESS_METER)};
+    return Targets;
+}
+
+// The static repaints at every new text; the engine sends the name of each entry,
+// and a name that stands there already, byte for byte, is not set again. A shown text
+// too long for the buffer is never taken for the same.
+void OnSetName(HWND dialog, const char *name)
+{
+    char shown[512];
+    HWND control = TargetsOf(dialog).name;
+    int length = GetWindowTextA(control, shown, sizeof shown);
+    if (length < static_cast<int>(sizeof shown) - 1 && strcmp(shown, name) == 0)
+        return;
+    SetWindowTextA(control, name);
+}
+
+// The engine's progress plus what the copy has done, in units of 10,240 bytes.
+void OnProgress(HWND dialog, WPARAM steps)
+{
+    SendMessageA(TargetsOf(dialog).meter, MTR_SETPOS, steps + CopiedBytes / MeterUnitBytes, 0);
+    ExtractSteps = static_cast<DWORD>(steps);
+}
+
+// The engine's two messages are answered by the dialog window's own procedure, put in
+// front of the dialog manager's, which returns the reply as its result. A dialog
+// procedure could reply only through DWLP_MSGRESULT, and the dialog manager clears that
+// before every message: replies of TRUE and 0 in turn would change it twice an entry,
+// each change a window server round trip under Wine.
+WNDPROC DialogManagerProc;
+
+LRESULT CALLBACK ReportProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case PDM_SETNAME:
+        OnSetName(dialog, reinterpret_cast<const char *>(lParam));
+        return TRUE;
+    case PDM_PROGRESS:
+        OnProgress(dialog, wParam);
+        return CancelFlag;
+    default:
+        return CallWindowProcA(DialogManagerProc, dialog, message, wParam, lParam);
+    }
+}
+
 BOOL OnInitDialog(HWND dialog)
 {
+    Targets = {};
+    DialogManagerProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(dialog, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ReportProc)));
     SetWindowTextA(dialog, SetupCaption);
     CenterWindow(dialog);
     return TRUE;
@@ -38,37 +98,6 @@ void OnCancel(HWND dialog)
     CancelFlag = 1;
 }
 
-// The static repaints at every new text; the engine sends the name of each entry,
-// and a name that stands there already, byte for byte, is not set again. A shown text
-// too long for the buffer is never taken for the same.
-void OnSetName(HWND dialog, const char *name)
-{
-    char shown[512];
-    HWND control = GetDlgItem(dialog, IDC_PROGRESS_NAME);
-    int length = GetWindowTextA(control, shown, sizeof shown);
-    if (length < static_cast<int>(sizeof shown) - 1 && strcmp(shown, name) == 0)
-        return;
-    SetWindowTextA(control, name);
-}
-
-// The engine's progress plus what the copy has done, in units of 10,240 bytes.
-void OnProgress(HWND dialog, WPARAM steps)
-{
-    SendDlgItemMessageA(dialog, IDC_PROGRESS_METER, MTR_SETPOS,
-                        steps + CopiedBytes / MeterUnitBytes, 0);
-    ExtractSteps = static_cast<DWORD>(steps);
-}
-
-// A dialog procedure's return value is only "handled or not"; the reply to a private
-// message is what DWLP_MSGRESULT holds. It is written only when it differs: under Wine
-// each write is a server round trip, and the engine reports thousands of times.
-INT_PTR Reply(HWND dialog, LRESULT result)
-{
-    if (GetWindowLongPtrA(dialog, DWLP_MSGRESULT) != result)
-        SetWindowLongPtrA(dialog, DWLP_MSGRESULT, result);
-    return TRUE;
-}
-
 }  // namespace
 
 INT_PTR CALLBACK ProgressDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
@@ -76,6 +105,9 @@ INT_PTR CALLBACK ProgressDialogProc(HWND dialog, UINT message, WPARAM wParam, LP
     switch (message) {
     case WM_INITDIALOG:
         return OnInitDialog(dialog);
+    case WM_DESTROY:
+        Targets = {};
+        return FALSE;
     case WM_SHOWWINDOW:
         OnShowWindow(dialog, static_cast<BOOL>(wParam));
         return FALSE;
@@ -84,12 +116,6 @@ INT_PTR CALLBACK ProgressDialogProc(HWND dialog, UINT message, WPARAM wParam, LP
         if (wParam == IDOK || wParam == IDCANCEL)
             OnCancel(dialog);
         return TRUE;
-    case PDM_SETNAME:
-        OnSetName(dialog, reinterpret_cast<const char *>(lParam));
-        return Reply(dialog, TRUE);
-    case PDM_PROGRESS:
-        OnProgress(dialog, wParam);
-        return Reply(dialog, CancelFlag);
     default:
         return FALSE;
     }

@@ -161,6 +161,43 @@ TEST_F(ProgressDialogTest, SetNameShowsTheEntry)
     EXPECT_STREQ("CXDATA.BIN", name);
 }
 
+// The reports reach the controls of the dialog they are sent to, also with two dialogs
+// in turn and with a new dialog after one was destroyed; the replies come back as the
+// window's result and leave DWLP_MSGRESULT as it was.
+TEST_F(ProgressDialogTest, ReportsReachTheDialogTheyAreSentTo)
+{
+    HWND other = CreateDialogA(SetupInstance, MAKEINTRESOURCEA(IDD_PROGRESS), nullptr, ProgressDialogProc);
+    ASSERT_NE(nullptr, other);
+    for (HWND dialog : {dialog_, other})
+        SendDlgItemMessageA(dialog, IDC_PROGRESS_METER, MTR_SETRANGE, 1000, 0);
+    struct Case {
+        HWND dialog;
+        const char *name;
+        WPARAM steps;
+    } const cases[] = {{dialog_, "A.TXT", 3}, {other, "B.TXT", 5}, {dialog_, "C.TXT", 7}, {other, "D.TXT", 9}};
+    for (const Case &c : cases) {
+        EXPECT_EQ(TRUE, SendMessageA(c.dialog, PDM_SETNAME, 0, reinterpret_cast<LPARAM>(c.name)));
+        EXPECT_EQ(0, GetWindowLongPtrA(c.dialog, DWLP_MSGRESULT));
+        EXPECT_EQ(0, SendMessageA(c.dialog, PDM_PROGRESS, c.steps, 0));
+    }
+    EXPECT_EQ("C.TXT", driver::ControlText(dialog_, IDC_PROGRESS_NAME));
+    EXPECT_EQ("D.TXT", driver::ControlText(other, IDC_PROGRESS_NAME));
+    EXPECT_EQ(7, SendDlgItemMessageA(dialog_, IDC_PROGRESS_METER, MTR_GETPOS, 0, 0));
+    EXPECT_EQ(9, SendDlgItemMessageA(other, IDC_PROGRESS_METER, MTR_GETPOS, 0, 0));
+
+    DestroyWindow(other);
+    HWND next = CreateDialogA(SetupInstance, MAKEINTRESOURCEA(IDD_PROGRESS), nullptr, ProgressDialogProc);
+    ASSERT_NE(nullptr, next);
+    SendDlgItemMessageA(next, IDC_PROGRESS_METER, MTR_SETRANGE, 1000, 0);
+    CancelFlag = 1;
+    EXPECT_EQ(TRUE, SendMessageA(next, PDM_SETNAME, 0, reinterpret_cast<LPARAM>("E.TXT")));
+    EXPECT_EQ(1, SendMessageA(next, PDM_PROGRESS, 11, 0));
+    EXPECT_EQ("E.TXT", driver::ControlText(next, IDC_PROGRESS_NAME));
+    EXPECT_EQ(11, SendDlgItemMessageA(next, IDC_PROGRESS_METER, MTR_GETPOS, 0, 0));
+    EXPECT_EQ("C.TXT", driver::ControlText(dialog_, IDC_PROGRESS_NAME));
+    DestroyWindow(next);
+}
+
 // Counts the WM_SETTEXTs the name's static receives: each new text repaints it.
 int NameTexts;
 WNDPROC NameProc;
