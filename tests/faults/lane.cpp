@@ -67,16 +67,6 @@ bool IsBox(HWND window)
     return driver::IsMessageBoxWindow(window) && GetDlgItem(window, kMessageBoxIcon) != nullptr;
 }
 
-// The answer a user taking the defaults gives: OK where there is one, else No or Cancel.
-int DefaultAnswer(const std::vector<int> &buttons)
-{
-    for (int preferred : {IDOK, IDNO, IDCANCEL})
-        for (int id : buttons)
-            if (id == preferred)
-                return id;
-    return buttons.empty() ? IDCANCEL : buttons.front();
-}
-
 std::string WithSeparator(std::string folder)
 {
     if (!folder.empty() && folder.back() != '\\')
@@ -105,7 +95,7 @@ bool Drive(driver::Program &setup, Outcome &outcome)
                 continue;
             }
             outcome.boxes.push_back(box.text);
-            driver::PressButton(window, DefaultAnswer(box.buttons));
+            driver::PressButton(window, driver::DefaultAnswer(box.buttons));
             answered.insert(window);
             lastAction = GetTickCount();
         }

@@ -30,16 +30,6 @@ void Photograph(const std::string &what)
     printf("  screenshot %s\n", driver::Screenshot(name + safe.substr(0, 40)).c_str());
 }
 
-// The answer a user taking the defaults gives: OK where there is one, else No or Cancel.
-int DefaultAnswer(const std::vector<int> &buttons)
-{
-    for (int preferred : {IDOK, IDNO, IDCANCEL})
-        for (int id : buttons)
-            if (id == preferred)
-                return id;
-    return buttons.empty() ? IDCANCEL : buttons.front();
-}
-
 // The setup's thread is held still while a window of it is photographed, so that a
 // window that lives only for a moment (the progress dialog of a small medium) is taken
 // whole.
@@ -76,7 +66,7 @@ void Handle(const driver::Program &setup, HWND window)
         }
         return;
     }
-    int answer = DefaultAnswer(box.buttons);
+    int answer = driver::DefaultAnswer(box.buttons);
     printf("  pressing button %d\n", answer);
     driver::PressButton(window, answer);
     // A dialog may stay open under the box its button brings up: the walk goes on with

@@ -291,6 +291,15 @@ MessageBox ReadMessageBox(HWND window)
     return box;
 }
 
+int DefaultAnswer(const std::vector<int> &buttons)
+{
+    for (int preferred : {IDOK, IDNO, IDCANCEL})
+        for (int id : buttons)
+            if (id == preferred)
+                return id;
+    return buttons.empty() ? IDCANCEL : buttons.front();
+}
+
 bool IsMessageBoxWindow(HWND window)
 {
     return GetDlgItem(window, 0xFFFF) != nullptr &&

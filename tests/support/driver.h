@@ -78,6 +78,10 @@ MessageBox WaitForMessageBox(DWORD processId, DWORD timeout = kDefaultTimeout);
 // Reads the message box `window`.
 MessageBox ReadMessageBox(HWND window);
 
+// The button a user taking the defaults presses among `buttons`: OK where there is one,
+// else No, else Cancel.
+int DefaultAnswer(const std::vector<int> &buttons);
+
 // Saves the screen as a PNG file `name`.png in the screenshot folder (CX_SCREENSHOTS, or
 // the current folder). Returns the file's path.
 std::string Screenshot(const std::string &name);

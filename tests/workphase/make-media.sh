@@ -62,11 +62,13 @@ while data[at:at + 4] == b'PK\x03\x04':
 open(path, 'r+b').truncate(best[0] + best[1] // 2)
 PY
 
-medium flipped "$out/product"
-# The same walk to CORVEX32.EX_; one bit of the byte in the middle of its data changes.
-python3 - "$out/flipped/setup.cx" <<'PY'
+# Changes one bit of a file's entry in setup.cx, walking its local headers to the entry:
+#   flip_bit SETUP-CX NAME data    the byte in the middle of the entry's data (0x10)
+#   flip_bit SETUP-CX NAME header  the local header's signature (0x01 of its third byte)
+flip_bit() {
+    python3 - "$@" <<'PY'
 import struct, sys
-path = sys.argv[1]
+path, wanted, where = sys.argv[1:4]
 data = bytearray(open(path, 'rb').read())
 at = 0
 while data[at:at + 4] == b'PK\x03\x04':
@@ -75,30 +77,19 @@ while data[at:at + 4] == b'PK\x03\x04':
     name_length, extra_length = struct.unpack_from('<HH', data, at + 26)
     name = bytes(data[at + 30:at + 30 + name_length]).decode('latin-1')
     start = at + 30 + name_length + extra_length
-    if name.replace('\\', '/').split('/')[-1].upper() == 'CORVEX32.EX_':
-        data[start + size // 2] ^= 0x10
+    if name.replace('\\', '/').split('/')[-1].upper() == wanted:
+        if where == 'data':
+            data[start + size // 2] ^= 0x10
+        else:
+            data[at + 2] ^= 0x01
         open(path, 'wb').write(data)
         sys.exit(0)
     at = start + size + (16 if flags & 8 else 0)
-sys.exit('make-media: no CORVEX32.EX_ in ' + path)
+sys.exit('make-media: no ' + wanted + ' in ' + path)
 PY
+}
 
+medium flipped "$out/product"
+flip_bit "$out/flipped/setup.cx" CORVEX32.EX_ data
 medium resigned "$out/product"
-# The same walk to CXDATA.BIN; one bit of its local header's signature changes.
-python3 - "$out/resigned/setup.cx" <<'PY'
-import struct, sys
-path = sys.argv[1]
-data = bytearray(open(path, 'rb').read())
-at = 0
-while data[at:at + 4] == b'PK\x03\x04':
-    flags, = struct.unpack_from('<H', data, at + 6)
-    size, = struct.unpack_from('<I', data, at + 18)
-    name_length, extra_length = struct.unpack_from('<HH', data, at + 26)
-    name = bytes(data[at + 30:at + 30 + name_length]).decode('latin-1')
-    if name.replace('\\', '/').split('/')[-1].upper() == 'CXDATA.BIN':
-        data[at + 2] ^= 0x01
-        open(path, 'wb').write(data)
-        sys.exit(0)
-    at += 30 + name_length + extra_length + size + (16 if flags & 8 else 0)
-sys.exit('make-media: no CXDATA.BIN in ' + path)
-PY
+flip_bit "$out/resigned/setup.cx" CXDATA.BIN header
