@@ -4,11 +4,11 @@
 
 #include <string.h>
 
-#include "transfer/manifest.h"
-#include "setup/base/messages.h"
-#include "setup/base/values.h"
-#include "setup/base/textids.h"
 #include "setup/base/center.h"
+#include "setup/base/messages.h"
+#include "setup/base/textids.h"
+#include "setup/base/values.h"
+#include "transfer/manifest.h"
 
 namespace {
 
