@@ -20,7 +20,8 @@ bool StartsWithIgnoringCase(const char *text, const char *word);
 // program names.
 bool StartsWithCorvex(const char *name);
 
-// Formats with the system's formatter (format.cpp: the Windows build only) (wvsprintf rules, at most 1024 characters) into
-// `dst`. Returns 1 when the whole result fit, 0 when it was cut to fit.
+// Formats with the system's formatter (wvsprintf rules, at most 1024 characters; in
+// format.cpp, the Windows build only) into `dst`. Returns 1 when the whole result fit, 0
+// when it was cut to fit.
 int FormatText(char *dst, size_t size, const char *format, ...);
 int FormatTextV(char *dst, size_t size, const char *format, va_list args);
