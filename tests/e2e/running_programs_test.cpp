@@ -4,7 +4,6 @@
 
 #include "setup/base/catalogue.h"
 #include "setup/base/names.h"
-#include "setup/probes.h"
 #include "tests/support/driver.h"
 #include "tests/support/scenario.h"
 
@@ -156,18 +155,23 @@ TEST_F(RunningPrograms, AHotlistWindowThatNeverAnswersDelaysTheSetupByTheBoundAt
 {
     // The atom and the stored handle are there, but the window's thread stopped taking
     // messages, as the tool's does when it hangs.
-    HWND hotlist = StartStandIn("hotlist", "/hang", "CorvexHotlistStandIn");
+    std::string record = folder_ + "hotlist.record";
+    HWND hotlist = StartStandIn("hotlist", "/hang /record \"" + record + "\"", "CorvexHotlistStandIn");
     ASSERT_NE(nullptr, hotlist);
+    ASSERT_TRUE(scenario::WaitForFile(record)) << "the stand-in never began its hang";
+    ASSERT_EQ("hanging", scenario::ReadFile(record));
     DWORD_PTR unused;
     ASSERT_EQ(0, SendMessageTimeoutA(hotlist, WM_NULL, 0, 0, SMTO_NORMAL, 500, &unused))
         << "the stand-in still answers";
 
+    // A user waits a few seconds at most for the setup's first window, whatever the
+    // setup's own bound on the request is.
+    constexpr DWORD kFirstWindowWithin = 7000;
     DWORD started = GetTickCount();
     StartSetup();
-    // Whatever the setup shows first comes within the bound and its own start-up time.
-    HWND first = driver::WaitForWindow(setup_.id, "#32770", nullptr, HotlistCloseTimeout + 3000);
+    HWND first = driver::WaitForWindow(setup_.id, "#32770", nullptr, kFirstWindowWithin);
     EXPECT_NE(nullptr, first);
-    EXPECT_LE(GetTickCount() - started, HotlistCloseTimeout + 3000);
+    EXPECT_LE(GetTickCount() - started, kFirstWindowWithin);
     scenario::ExpectFolderDialogAndCancel(setup_);
 }
 

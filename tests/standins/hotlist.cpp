@@ -4,7 +4,8 @@
 //   /handle TEXT   store TEXT instead of the window's handle
 //   /noatom        do not hold the atom
 //   /hang          stop answering once the window is shown, as a tool that hangs does
-//                  (for a minute, then it takes what was sent meanwhile)
+//                  (for a minute, then it takes what was sent meanwhile); with /record,
+//                  "hanging" is written there once the hang has begun
 #include "setup/base/names.h"
 #include "tests/standins/standin.h"
 
@@ -34,6 +35,10 @@ bool OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM)
         return false;
     }
     if (message == kHang) {
+        // Only now does a message sent to the window go unanswered: a test that waits
+        // for this record knows its probe cannot be answered before the hang.
+        if (recordPath[0] != '\0')
+            WriteRecord(recordPath, "hanging");
         Sleep(kHangTime);
         return true;
     }
