@@ -1,5 +1,5 @@
 // Lookup in the compiled message catalogue.
-#include "setup/base/catalogue.h"
+#include "base/catalogue.h"
 
 const char *CatalogueText(unsigned id)
 {

@@ -1,5 +1,5 @@
 // Centring a window on the primary screen, shared by every dialog of the setup.
-#include "setup/base/center.h"
+#include "base/center.h"
 
 void CenterWindow(HWND window)
 {

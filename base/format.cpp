@@ -1,6 +1,6 @@
 // The bounded formatter over the system's wvsprintf (the Windows build only; the native
 // engine formats through its seam).
-#include "setup/base/text.h"
+#include "base/text.h"
 
 #include <windows.h>
 

@@ -1,8 +1,8 @@
 // LoadMessage and ShowMessage over the program's string table.
-#include "setup/base/messages.h"
+#include "base/messages.h"
 
-#include "setup/base/values.h"
-#include "setup/base/text.h"
+#include "base/values.h"
+#include "base/text.h"
 
 namespace {
 

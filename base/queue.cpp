@@ -1,5 +1,5 @@
 // The one drain of the thread's message queue (see queue.h).
-#include "setup/base/queue.h"
+#include "base/queue.h"
 
 #include <windows.h>
 

@@ -1,6 +1,6 @@
 // The bounded copy and append, plain C++ over bytes: both builds link them (the engine
 // and the native tools as well as the setup).
-#include "setup/base/text.h"
+#include "base/text.h"
 
 int CopyText(char *dst, size_t size, const char *src)
 {

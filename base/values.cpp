@@ -1,5 +1,5 @@
 // Definitions of the sequence's process-wide values (see values.h).
-#include "setup/base/values.h"
+#include "base/values.h"
 
 HINSTANCE SetupInstance;
 char SetupCaption[29];

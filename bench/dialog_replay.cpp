@@ -11,7 +11,7 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "setup/base/values.h"
+#include "base/values.h"
 #include "transfer/progress.h"
 
 namespace {

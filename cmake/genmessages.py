@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Turns the message catalogue (UTF-8, one "id[ NAME]<TAB>text" a line) into the forms the
 builds use: a windres string table, a C++ table of code page 1252 bytes and the header of
-the text ids the code names (setup/base/textids.h). All come from the same parse, so the
+the text ids the code names (base/textids.h). All come from the same parse, so the
 Windows and the native texts and their ids cannot differ."""
 import re
 import sys
@@ -64,7 +64,7 @@ def main():
         f.write("END\n")
     with open(cpp_out, "w", encoding="ascii", newline="\n") as f:
         f.write("// Generated from the message catalogue; do not edit.\n")
-        f.write('#include "setup/base/catalogue.h"\n\n')
+        f.write('#include "base/catalogue.h"\n\n')
         f.write("static const CatalogueEntry kEntries[] = {\n")
         for ident, _, text in entries:
             f.write(f"    {{{ident}, {cpp_literal(text)}}},\n")

@@ -1,7 +1,7 @@
 // The command line: "-argv0" followed by text that is passed on to the main program.
 #include "setup/setup.h"
 
-#include "setup/base/text.h"
+#include "base/text.h"
 
 void ParseCommandLine(const char *commandLine)
 {

@@ -5,9 +5,9 @@
 #include <windows.h>
 
 #include "folder/paths/paths.h"
-#include "setup/base/names.h"
-#include "setup/base/text.h"
-#include "setup/base/values.h"
+#include "base/names.h"
+#include "base/text.h"
+#include "base/values.h"
 
 
 namespace {

@@ -2,9 +2,9 @@
 // then waited for until its library is free. Also the exclusive-open wait it uses.
 #include "setup/probes.h"
 
-#include "setup/base/messages.h"
+#include "base/messages.h"
 #include "setup/setup.h"
-#include "setup/base/textids.h"
+#include "base/textids.h"
 #include "folder/paths/paths.h"
 
 bool UnloadFileManagerAddOn()

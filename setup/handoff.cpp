@@ -6,9 +6,9 @@
 
 #include "folder/dialog/handover.h"
 #include "folder/paths/install_folder.h"
-#include "setup/base/messages.h"
-#include "setup/base/text.h"
-#include "setup/base/textids.h"
+#include "base/messages.h"
+#include "base/text.h"
+#include "base/textids.h"
 
 int PlaceMainProgram(HWND owner, const char *folderPrefix, const char *fileName)
 {

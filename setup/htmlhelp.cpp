@@ -6,7 +6,7 @@
 
 #include "folder/paths/paths.h"
 #include "setup/setup.h"
-#include "setup/base/center.h"
+#include "base/center.h"
 
 const char HelpUpdatePage[] = HELP_UPDATE_PAGE;
 const char HelpUpdatePageShown[] = HELP_UPDATE_PAGE_SHOWN;

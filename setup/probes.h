@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include "setup/base/names.h"
+#include "base/names.h"
 #include "setup/htmlhelp_ids.h"
 
 // The Hotlist tray tool's window as it stored it, or null.
@@ -31,7 +31,7 @@ INT_PTR CALLBACK HtmlHelpDialogProc(HWND dialog, UINT message, WPARAM wParam, LP
 extern const char HelpUpdatePage[];
 extern const char HelpUpdatePageShown[];
 
-// The administrator probe (AdminProbeKey, AdminProbeValue in setup/base/names.h).
+// The administrator probe (AdminProbeKey, AdminProbeValue in base/names.h).
 // True when the user may not write under HKEY_CLASSES_ROOT "CLSID"; false also when
 // "CLSID" cannot be read at all.
 bool LacksAdminRights();

@@ -2,9 +2,9 @@
 // Corvex Zedozi Home is open, and it asks the Hotlist tray tool to close.
 #include "setup/setup.h"
 
-#include "setup/base/messages.h"
+#include "base/messages.h"
 #include "setup/probes.h"
-#include "setup/base/textids.h"
+#include "base/textids.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <commctrl.h>
 
 #include "folder/paths/paths.h"
-#include "setup/base/text.h"
-#include "setup/base/textids.h"
+#include "base/text.h"
+#include "base/textids.h"
 
 void StartSetup(HINSTANCE instance)
 {

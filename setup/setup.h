@@ -1,10 +1,10 @@
 // The stages of the setup sequence. Its process-wide values are declared in the base
-// (setup/base/values.h); only these stages write them.
+// (base/values.h); only these stages write them.
 #pragma once
 
 #include <windows.h>
 
-#include "setup/base/values.h"
+#include "base/values.h"
 
 // Steps 1 to 3: instance, common controls, caption, arrow cursor.
 void StartSetup(HINSTANCE instance);

@@ -6,7 +6,7 @@
 #include <string.h>
 
 #include "folder/paths/install_folder.h"
-#include "setup/base/text.h"
+#include "base/text.h"
 #include "unzip/unzip.h"
 
 bool ExtractSetupArchive(void *owner)

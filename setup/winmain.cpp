@@ -4,10 +4,10 @@
 
 #include "folder/dialog/folder_dialog.h"
 #include "setup/default_folder.h"
-#include "setup/base/messages.h"
+#include "base/messages.h"
 #include "setup/probes.h"
 #include "transfer/progress.h"
-#include "setup/base/textids.h"
+#include "base/textids.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int)
 {

@@ -1,9 +1,9 @@
 // The Windows version check: Win32s and Windows NT before 4.0 cannot take Corvex.
 #include "setup/probes.h"
 
-#include "setup/base/messages.h"
+#include "base/messages.h"
 #include "setup/setup.h"
-#include "setup/base/textids.h"
+#include "base/textids.h"
 
 bool CheckWindowsVersion(HWND owner)
 {

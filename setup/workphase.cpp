@@ -5,9 +5,9 @@
 
 #include "folder/paths/install_folder.h"
 #include "folder/paths/paths.h"
-#include "setup/base/messages.h"
-#include "setup/base/text.h"
-#include "setup/base/textids.h"
+#include "base/messages.h"
+#include "base/text.h"
+#include "base/textids.h"
 #include "transfer/manifest.h"
 #include "transfer/progress.h"
 

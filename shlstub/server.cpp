@@ -2,7 +2,7 @@
 // load with its two entries, and the watcher thread that frees it once it may go.
 #include "shlstub/server.h"
 
-#include "setup/base/names.h"
+#include "base/names.h"
 
 CRITICAL_SECTION ServerLock;
 HMODULE RealServer;
@@ -13,7 +13,7 @@ volatile LONG LockClaim;
 
 namespace {
 
-// The class id and the real extension's name come as macros (setup/base/names.h): string
+// The class id and the real extension's name come as macros (base/names.h): string
 // literals are laid out byte by byte, where named arrays would be padded to 32 bytes.
 
 // Length of "cxshlstb.dll", the stub's own file name at the end of its registration.

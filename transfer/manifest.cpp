@@ -5,11 +5,11 @@
 
 #include "folder/paths/install_folder.h"
 #include "folder/paths/paths.h"
-#include "setup/base/messages.h"
-#include "setup/base/queue.h"
-#include "setup/base/text.h"
-#include "setup/base/textids.h"
-#include "setup/base/values.h"
+#include "base/messages.h"
+#include "base/queue.h"
+#include "base/text.h"
+#include "base/textids.h"
+#include "base/values.h"
 #include "transfer/progress.h"
 
 const ManifestRecord DistributionManifest[] = {

@@ -2,7 +2,7 @@
 // its middle, in the highlight colours, swapped where the bar's edge crosses the text.
 #include "transfer/progress.h"
 
-#include "setup/base/text.h"
+#include "base/text.h"
 
 void RegisterMeterClass(HINSTANCE instance)
 {

@@ -1,13 +1,13 @@
 // The progress dialog and its Meter control: the messages they answer (the engine's two,
-// PDM_SETNAME and PDM_PROGRESS, come from setup/base/progress_messages.h) and the value
+// PDM_SETNAME and PDM_PROGRESS, come from base/progress_messages.h) and the value
 // the dialog keeps for the copy.
 #pragma once
 
 #include <windows.h>
 
-#include "setup/base/names.h"
-#include "setup/base/progress_messages.h"
-#include "setup/base/values.h"
+#include "base/names.h"
+#include "base/progress_messages.h"
+#include "base/values.h"
 #include "transfer/progress_ids.h"
 
 // Messages to a Meter control.

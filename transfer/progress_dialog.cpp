@@ -4,10 +4,10 @@
 
 #include <string.h>
 
-#include "setup/base/center.h"
-#include "setup/base/messages.h"
-#include "setup/base/textids.h"
-#include "setup/base/values.h"
+#include "base/center.h"
+#include "base/messages.h"
+#include "base/textids.h"
+#include "base/values.h"
 #include "transfer/manifest.h"
 
 namespace {

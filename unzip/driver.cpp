@@ -6,7 +6,7 @@
 #include <setjmp.h>
 #include <string.h>
 
-#include "setup/base/textids.h"
+#include "base/textids.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include <string.h>
 
-#include "setup/base/progress_messages.h"
-#include "setup/base/textids.h"
+#include "base/progress_messages.h"
+#include "base/textids.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <cpuid.h>
 #endif
 
-#include "setup/base/catalogue.h"
+#include "base/catalogue.h"
 #include "unzip/codepages.h"
 
 void (*EngineMessageSink)(const char *text);

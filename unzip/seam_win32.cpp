@@ -6,11 +6,11 @@
 #include <windows.h>
 #include <stdlib.h>
 
-#include "setup/base/messages.h"
-#include "setup/base/progress_messages.h"
-#include "setup/base/queue.h"
-#include "setup/base/text.h"
-#include "setup/base/values.h"
+#include "base/messages.h"
+#include "base/progress_messages.h"
+#include "base/queue.h"
+#include "base/text.h"
+#include "base/values.h"
 
 void (*EngineMessageSink)(const char *text);
 int SeamFailAllocationAt;

@@ -11,5 +11,5 @@ set(CX_UNZIP_ENGINE_SOURCES
 set(CX_UNZIP_POSIX_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/seam_posix.cpp
     ${CMAKE_CURRENT_LIST_DIR}/codepages.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/../setup/base/catalogue.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/../setup/base/text.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/../base/catalogue.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../base/text.cpp)

@@ -7,8 +7,8 @@
 
 #include <string.h>
 
-#include "setup/base/text.h"
-#include "setup/base/textids.h"
+#include "base/text.h"
+#include "base/textids.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include "folder/dialog/handover.h"
 #include "folder/paths/install_folder.h"
 #include "folder/paths/paths.h"
-#include "setup/base/messages.h"
-#include "setup/base/text.h"
-#include "setup/base/textids.h"
-#include "setup/base/values.h"
+#include "base/messages.h"
+#include "base/text.h"
+#include "base/textids.h"
+#include "base/values.h"
 #include "transfer/manifest.h"
 
 const char *const ProgramFileList[] = {

@@ -4,11 +4,11 @@
 
 #include "folder/dialog/acceptance.h"
 #include "folder/paths/paths.h"
-#include "setup/base/center.h"
-#include "setup/base/messages.h"
-#include "setup/base/text.h"
-#include "setup/base/textids.h"
-#include "setup/base/values.h"
+#include "base/center.h"
+#include "base/messages.h"
+#include "base/text.h"
+#include "base/textids.h"
+#include "base/values.h"
 
 HMODULE Shell32Module;
 BrowseForFolderFunction ShBrowseForFolder;

@@ -6,11 +6,11 @@
 #include "folder/dialog/folder_dialog.h"
 #include "folder/paths/install_folder.h"
 #include "folder/paths/paths.h"
-#include "setup/base/messages.h"
-#include "setup/base/names.h"
-#include "setup/base/text.h"
-#include "setup/base/textids.h"
-#include "setup/base/values.h"
+#include "base/messages.h"
+#include "base/names.h"
+#include "base/text.h"
+#include "base/textids.h"
+#include "base/values.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 // switches the extension off.
 #include "folder/dialog/handover.h"
 
-#include "setup/base/names.h"
-#include "setup/base/text.h"
+#include "base/names.h"
+#include "base/text.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // locked once, kept until the process ends. Owns StubImage.
 #include "folder/dialog/handover.h"
 
-#include "setup/base/values.h"
+#include "base/values.h"
 
 StubImageBytes StubImage;
 

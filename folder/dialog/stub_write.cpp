@@ -3,8 +3,8 @@
 #include "folder/dialog/handover.h"
 
 #include "folder/paths/install_folder.h"
-#include "setup/base/names.h"
-#include "setup/base/values.h"
+#include "base/names.h"
+#include "base/values.h"
 
 int WriteStubLibrary()
 {

@@ -2,10 +2,10 @@
 // registrations go, a value keeps the extension off, and the user is told what to do.
 #include "folder/dialog/handover.h"
 
-#include "setup/base/messages.h"
-#include "setup/base/names.h"
-#include "setup/base/textids.h"
-#include "setup/base/values.h"
+#include "base/messages.h"
+#include "base/names.h"
+#include "base/textids.h"
+#include "base/values.h"
 
 // Yes to text 1039: the registrations go, the value keeps the extension off, the user is
 // told to restart Windows and run the setup again.

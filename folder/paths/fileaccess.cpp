@@ -3,7 +3,7 @@
 // first needed, never by bare name (a copy planted beside SETUP.EXE would win the search).
 #include "folder/paths/paths.h"
 
-#include "setup/base/text.h"
+#include "base/text.h"
 
 bool CanOpenExclusive(const char *path)
 {

@@ -3,7 +3,7 @@
 // add-on's and the shell-extension handover's all come here.
 #include "folder/paths/paths.h"
 
-#include "setup/base/queue.h"
+#include "base/queue.h"
 
 bool WithinTimeout(DWORD start, DWORD now, DWORD timeout)
 {

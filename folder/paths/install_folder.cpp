@@ -2,7 +2,7 @@
 // to the folder.
 #include "folder/paths/install_folder.h"
 
-#include "setup/base/text.h"
+#include "base/text.h"
 
 char InstallDir[MAX_PATH];
 char InstallPrefix[MAX_PATH];

@@ -2,7 +2,7 @@
 // found with find-first on the prefix the caller wrote. Owns no state.
 #include "folder/paths/paths.h"
 
-#include "setup/base/text.h"
+#include "base/text.h"
 
 namespace {
 

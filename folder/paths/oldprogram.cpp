@@ -2,7 +2,7 @@
 // proposed folder and for the folder the user accepts.
 #include "folder/paths/paths.h"
 
-#include "setup/base/text.h"
+#include "base/text.h"
 
 namespace {
 

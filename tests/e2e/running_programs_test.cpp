@@ -2,8 +2,8 @@
 // or Corvex Zedozi Home is open, and asks the Hotlist tray tool to close.
 #include <gtest/gtest.h>
 
-#include "setup/base/catalogue.h"
-#include "setup/base/names.h"
+#include "base/catalogue.h"
+#include "base/names.h"
 #include "tests/support/driver.h"
 #include "tests/support/scenario.h"
 

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "setup/base/catalogue.h"
+#include "base/catalogue.h"
 #include "tests/faults/installed.h"
 #include "tests/faults/snapshot.h"
 #include "tests/faults/texts.h"

@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "setup/base/catalogue.h"
+#include "base/catalogue.h"
 
 namespace faults {
 

@@ -2,7 +2,7 @@
 // (tests/faults): the failures the fault campaign found unhandled, each where it shows.
 #include "tests/install/install_support.h"
 
-#include "setup/base/catalogue.h"
+#include "base/catalogue.h"
 #include "tests/faults/faultclient.h"
 
 namespace install {

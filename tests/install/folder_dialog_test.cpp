@@ -9,7 +9,7 @@
 #include <map>
 #include <regex>
 
-#include "setup/base/catalogue.h"
+#include "base/catalogue.h"
 #include "tests/support/scenario.h"
 
 namespace install {

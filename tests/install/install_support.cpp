@@ -1,7 +1,7 @@
 // The shared part of the install scenarios: media, the dialog and its boxes.
 #include "tests/install/install_support.h"
 
-#include "setup/base/catalogue.h"
+#include "base/catalogue.h"
 #include "tests/support/scenario.h"
 
 namespace install {

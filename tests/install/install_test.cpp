@@ -3,8 +3,8 @@
 // with their cancellations and full drives.
 #include "tests/install/install_support.h"
 
-#include "setup/base/catalogue.h"
-#include "setup/base/names.h"
+#include "base/catalogue.h"
+#include "base/names.h"
 #include "tests/support/scenario.h"
 
 namespace install {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "setup/base/values.h"
+#include "base/values.h"
 #include "setup/default_folder.h"
 #include "tests/support/scenario.h"
 #include "tests/support/scratch_registry.h"

@@ -9,7 +9,7 @@
 #include "tests/support/scenario.h"
 #include "tests/support/scratch_registry.h"
 #include "folder/paths/paths.h"
-#include "setup/base/values.h"
+#include "base/values.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "setup/base/catalogue.h"
+#include "base/catalogue.h"
 #include "tests/support/driver.h"
 #include "tests/support/scenario.h"
 

@@ -11,7 +11,7 @@
 #include "setup/probes.h"
 #include "tests/support/scenario.h"
 #include "tests/support/scratch_registry.h"
-#include "setup/base/center.h"
+#include "base/center.h"
 #include "folder/paths/paths.h"
 
 namespace {

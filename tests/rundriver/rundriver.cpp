@@ -10,7 +10,7 @@
 #include <set>
 #include <string>
 
-#include "setup/base/names.h"
+#include "base/names.h"
 #include "tests/support/driver.h"
 #include "tests/support/scenario.h"
 

@@ -7,8 +7,8 @@
 
 #include "tests/support/boxes.h"
 #include "tests/support/driver.h"
-#include "setup/base/catalogue.h"
-#include "setup/base/messages.h"
+#include "base/catalogue.h"
+#include "base/messages.h"
 #include "setup/setup.h"
 
 namespace {

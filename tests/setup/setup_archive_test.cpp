@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "folder/paths/install_folder.h"
-#include "setup/base/progress_messages.h"
+#include "base/progress_messages.h"
 #include "setup/setup.h"
 #include "tests/support/scenario.h"
 #include "unzip/engine.h"

@@ -3,7 +3,7 @@
 // product_state lock), asked for through CoGetClassObject and CoCreateInstance.
 #include <gtest/gtest.h>
 
-#include "setup/base/names.h"
+#include "base/names.h"
 #include "tests/shlstub/fixture.h"
 
 namespace {

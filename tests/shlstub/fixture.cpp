@@ -5,7 +5,7 @@
 
 #include <fstream>
 
-#include "setup/base/names.h"
+#include "base/names.h"
 
 const CLSID StubClass = {0x3f8a61d4, 0x5c27, 0x11ce, {0x8b, 0x14, 0x6a, 0x7c, 0x2e, 0x91, 0xd0, 0xf0}};
 const char StubClassKey[] = "CLSID\\" STUB_CLASS_ID "\\InProcServer32";

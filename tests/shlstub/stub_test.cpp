@@ -6,7 +6,7 @@
 #include <atomic>
 #include <thread>
 
-#include "setup/base/names.h"
+#include "base/names.h"
 #include "tests/support/scenario.h"
 #include "tests/support/scratch_registry.h"
 #include "tests/shlstub/fixture.h"

@@ -4,7 +4,7 @@
 //   /never         keeps the file even after message 1543
 //   /record PATH   writes "reloaded" there when message 1543 comes
 // On message 1543 (FM_RELOAD_EXTENSIONS) it lets the file go, unless /never was given.
-#include "setup/base/names.h"
+#include "base/names.h"
 #include "tests/standins/standin.h"
 
 namespace {

@@ -6,7 +6,7 @@
 //   /hang          stop answering once the window is shown, as a tool that hangs does
 //                  (for a minute, then it takes what was sent meanwhile); with /record,
 //                  "hanging" is written there once the hang has begun
-#include "setup/base/names.h"
+#include "base/names.h"
 #include "tests/standins/standin.h"
 
 #include <stdio.h>

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "setup/base/catalogue.h"
-#include "setup/base/names.h"
+#include "base/catalogue.h"
+#include "base/names.h"
 
 namespace scenario {
 

@@ -10,14 +10,14 @@
 
 #include "tests/faults/faultclient.h"
 #include "tests/support/boxes.h"
-#include "setup/base/catalogue.h"
+#include "base/catalogue.h"
 #include "folder/paths/install_folder.h"
 #include "folder/paths/paths.h"
 #include "transfer/manifest.h"
 #include "transfer/progress.h"
 #include "tests/support/scenario.h"
-#include "setup/base/values.h"
-#include "setup/base/text.h"
+#include "base/values.h"
+#include "base/text.h"
 
 namespace {
 

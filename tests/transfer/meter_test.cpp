@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "setup/base/values.h"
+#include "base/values.h"
 #include "transfer/progress.h"
 
 namespace {

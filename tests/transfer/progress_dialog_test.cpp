@@ -6,10 +6,10 @@
 #include <string>
 
 #include "tests/support/boxes.h"
-#include "setup/base/catalogue.h"
+#include "base/catalogue.h"
 #include "transfer/manifest.h"
 #include "transfer/progress.h"
-#include "setup/base/values.h"
+#include "base/values.h"
 
 namespace {
 

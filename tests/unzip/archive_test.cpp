@@ -9,7 +9,7 @@
 
 #include "unzip/engine.h"
 #include "tests/unzip/harness.h"
-#include "setup/base/textids.h"
+#include "base/textids.h"
 #include "tools/cxzip/zipwriter.h"
 
 namespace {

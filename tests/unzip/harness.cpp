@@ -7,7 +7,7 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "setup/base/catalogue.h"
+#include "base/catalogue.h"
 
 intptr_t (*ProgressReply)(unsigned steps);
 int (*DrainReply)();

@@ -8,8 +8,8 @@
 
 #include <algorithm>
 
-#include "setup/base/values.h"
-#include "setup/base/progress_messages.h"
+#include "base/values.h"
+#include "base/progress_messages.h"
 #include "unzip/engine.h"
 
 namespace {

@@ -12,10 +12,10 @@
 
 #include "tests/support/boxes.h"
 #include "unzip/engine.h"
-#include "setup/base/messages.h"
-#include "setup/base/progress_messages.h"
-#include "setup/base/values.h"
-#include "setup/base/textids.h"
+#include "base/messages.h"
+#include "base/progress_messages.h"
+#include "base/values.h"
+#include "base/textids.h"
 
 namespace {
 

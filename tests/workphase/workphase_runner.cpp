@@ -8,12 +8,12 @@
 #include "folder/dialog/acceptance.h"
 #include "folder/paths/install_folder.h"
 #include "transfer/manifest.h"
-#include "setup/base/messages.h"
+#include "base/messages.h"
 #include "folder/paths/paths.h"
 #include "transfer/progress.h"
 #include "setup/setup.h"
-#include "setup/base/text.h"
-#include "setup/base/textids.h"
+#include "base/text.h"
+#include "base/textids.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <fcntl.h>
 #include <io.h>
 
-#include "setup/base/values.h"
+#include "base/values.h"
 
 void StartConsole()
 {
