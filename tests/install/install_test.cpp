@@ -17,7 +17,7 @@ std::string BuiltStub()
 
 std::string FakeStub(const std::string &version)
 {
-    return scenario::BuildFolder() + "tests\\install\\stubs\\" + version + "\\CXSHLSTB.DLL";
+    return scenario::BuildFolder() + "tests\\fakes\\stubs\\" + version + "\\CXSHLSTB.DLL";
 }
 
 bool SameTimes(const std::string &path, const FILETIME &stamp)
