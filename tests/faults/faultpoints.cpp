@@ -247,11 +247,12 @@ FaultPoint Point(const char *name, const char *kind, Function wrapper, Function 
     return {name, kind, reinterpret_cast<void *>(wrapper), reinterpret_cast<void **>(real), 0};
 }
 
-#define FAILS(function, kind, result, error, path, closing)                                          \
-    Point<decltype(&::function)>(                                                                    \
-        #function, kind,                                                                             \
-        &Common<decltype(&::function)>::Wrapper<function##_real, intptr_t(result), error, path, closing>, \
-        &function##_real),
+#define FAILS(function, kind, result, error, path, closing)                                     \
+    Point<decltype(&::function)>(#function, kind,                                               \
+                                 &Common<decltype(&::function)>::Wrapper<function##_real,       \
+                                                                         intptr_t(result),      \
+                                                                         error, path, closing>, \
+                                 &function##_real),
 #define OWN(function, kind) Point<decltype(&::function)>(#function, kind, &function##_wrapper, &function##_real),
 
 FaultPoint points[] = {FAULT_POINTS(FAILS, OWN)};
