@@ -64,3 +64,8 @@ int ShowMessage(HWND owner, unsigned id, UINT style, ...)
     va_end(args);
     return MessageBoxA(owner, text, SetupCaption, style);
 }
+
+int ShowText(HWND owner, unsigned id, UINT style)
+{
+    return MessageBoxA(owner, LoadMessage(id), SetupCaption, style);
+}

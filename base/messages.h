@@ -1,5 +1,6 @@
 // The setup's texts: LoadMessage assembles a text from the string table (following "!"
-// continuation chains), ShowMessage formats one entry and shows it captioned SetupCaption.
+// continuation chains), ShowMessage formats one entry and ShowText shows a whole chain,
+// each captioned SetupCaption.
 #pragma once
 
 #include <windows.h>
@@ -19,3 +20,7 @@ const char *LoadMessage(unsigned id);
 // SetupCaption and style; returns the button chosen. An id that does not exist gets
 // LoadMessage's "not found" box and the result IDCANCEL.
 int ShowMessage(HWND owner, unsigned id, UINT style, ...);
+
+// Shows the text of the chain that starts at `id` (LoadMessage, unformatted) with the
+// given owner, SetupCaption and style; returns the button chosen.
+int ShowText(HWND owner, unsigned id, UINT style);

@@ -1,6 +1,8 @@
 // Definitions of the sequence's process-wide values (see values.h).
 #include "base/values.h"
 
+#include "base/names.h"
+
 HINSTANCE SetupInstance;
 char SetupCaption[29];
 HCURSOR CurrentCursor;
@@ -10,4 +12,4 @@ char HandOffText[MAX_PATH];
 FILETIME CopyFileTime;
 HWND ProgressDialog;
 int CancelFlag;
-char DefaultFolder[DefaultFolderSize] = "C:\\Corvex";
+char DefaultFolder[DefaultFolderSize] = FALLBACK_INSTALL_FOLDER;

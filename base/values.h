@@ -7,7 +7,7 @@
 
 extern HINSTANCE SetupInstance;      // every resource is loaded through it;
                                      // written by setup/sequence.cpp (StartSetup)
-extern char SetupCaption[29];        // text 1021, caption of boxes and dialogs;
+extern char SetupCaption[29];        // TEXT_SETUP_CAPTION, caption of boxes and dialogs;
                                      // written by setup/sequence.cpp (StartSetup)
 extern HCURSOR CurrentCursor;        // the cursor the program wants shown; written by
                                      // setup/sequence.cpp, then setup/workphase.cpp
@@ -17,7 +17,7 @@ extern FILETIME SetupFileTime;       // last-write time of SETUP.EXE;
                                      // written by setup/sequence.cpp (RecordSetupLocation)
 extern char HandOffText[MAX_PATH];   // what followed -argv0 (at most 259 characters);
                                      // written by setup/cmdline.cpp (ParseCommandLine)
-extern FILETIME CopyFileTime;        // last-write time of the extracted corvex32.ex_;
+extern FILETIME CopyFileTime;        // last-write time of the extracted main program;
                                      // written by setup/workphase.cpp (RunWorkPhase)
 extern HWND ProgressDialog;          // the modeless progress dialog while it exists;
                                      // written by setup/workphase.cpp (RunWorkPhase)
@@ -26,7 +26,7 @@ extern HWND ProgressDialog;          // the modeless progress dialog while it ex
 // it after each drain of the queue and stop. Written by transfer/progress_dialog.cpp only.
 extern int CancelFlag;
 
-// The proposed install folder, shown by the folder dialog. "C:\Corvex" until
+// The proposed install folder, shown by the folder dialog. FALLBACK_INSTALL_FOLDER until
 // ComputeDefaultFolder runs; written by setup/default_folder.cpp only.
 constexpr size_t DefaultFolderSize = 264;
 extern char DefaultFolder[DefaultFolderSize];

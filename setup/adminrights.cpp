@@ -40,8 +40,8 @@ bool ProbeRegistryWrite(HKEY root, const char *subkey, const char *probeKey)
 bool LacksAdminRights()
 {
     HKEY classes;
-    if (RegOpenKeyExA(HKEY_CLASSES_ROOT, "CLSID", 0, KEY_READ, &classes) != ERROR_SUCCESS)
+    if (RegOpenKeyExA(HKEY_CLASSES_ROOT, CLASS_IDS_KEY, 0, KEY_READ, &classes) != ERROR_SUCCESS)
         return false;  // nothing to probe: the setup goes on
     RegCloseKey(classes);
-    return !ProbeRegistryWrite(HKEY_CLASSES_ROOT, "CLSID", AdminProbeKey);
+    return !ProbeRegistryWrite(HKEY_CLASSES_ROOT, CLASS_IDS_KEY, AdminProbeKey);
 }

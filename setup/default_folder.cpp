@@ -9,10 +9,8 @@
 #include "base/text.h"
 #include "base/values.h"
 
-
 namespace {
 
-constexpr const char kFallbackFolder[] = "C:\\Corvex";
 constexpr int kProgramFilesValueSize = 200;
 // A program-files folder longer than this leaves no room for "\Corvex" and "32" in a path.
 constexpr int kLongestProgramFiles = 238;
@@ -37,8 +35,9 @@ bool QueryText(HKEY key, const char *name, char *text, DWORD size)
     return true;
 }
 
-}  // namespace
-
+// Copies HKLM "Software\Microsoft\Windows\CurrentVersion" "ProgramFilesDir" (read into 200
+// bytes, its type not tested) into `destination` (`size` bytes). False, with the
+// destination unchanged, when the value is missing, longer, or does not fit.
 bool GetProgramFilesDir(char *destination, size_t size)
 {
     HKEY key;
@@ -54,6 +53,8 @@ bool GetProgramFilesDir(char *destination, size_t size)
     return true;
 }
 
+// The existing installation's open command: HKCR "Corvex\shell\open\command", or, when
+// that cannot be read, win.ini [extensions] ".zip"; empty when neither has one.
 void GetExistingOpenCommand(char *command, int capacity)
 {
     command[0] = '\0';
@@ -68,15 +69,17 @@ void GetExistingOpenCommand(char *command, int capacity)
         GetProfileStringA("extensions", ".zip", "", command, static_cast<DWORD>(capacity));
 }
 
+}  // namespace
+
 void ComputeDefaultFolder()
 {
-    CopyText(DefaultFolder, sizeof DefaultFolder, kFallbackFolder);
+    CopyText(DefaultFolder, sizeof DefaultFolder, FALLBACK_INSTALL_FOLDER);
     if (GetProgramFilesDir(DefaultFolder, sizeof DefaultFolder)) {
         // The separator is always added, also after a value that ends with one.
         if (lstrlenA(DefaultFolder) <= kLongestProgramFiles)
-            AppendText(DefaultFolder, sizeof DefaultFolder, "\\Corvex");
+            AppendText(DefaultFolder, sizeof DefaultFolder, "\\" PRODUCT_FOLDER_NAME);
         else
-            CopyText(DefaultFolder, sizeof DefaultFolder, kFallbackFolder);
+            CopyText(DefaultFolder, sizeof DefaultFolder, FALLBACK_INSTALL_FOLDER);
     }
     if (Has16BitProgram(DefaultFolder))
         AppendText(DefaultFolder, sizeof DefaultFolder, "32");

@@ -14,8 +14,7 @@ int PlaceMainProgram(HWND owner, const char *folderPrefix, const char *fileName)
 {
     char finalName[MAX_PATH];
     char sourceName[MAX_PATH];
-    if (!FormatText(finalName, sizeof finalName, "%s%s", folderPrefix, fileName) ||
-        finalName[0] == '\0') {
+    if (!JoinPath(finalName, sizeof finalName, folderPrefix, fileName) || finalName[0] == '\0') {
         ShowMessage(owner, TEXT_CANNOT_OPEN_FOR_WRITE, MB_ICONERROR, finalName);
         return 0;
     }

@@ -1,10 +1,21 @@
-// Probes of the machine and of running product components, run before the folder dialog.
+// The checks run before the folder dialog, each of which decides whether the setup goes
+// on: of the machine (Windows version, HTML Help control, administrator rights) and of
+// the product's components that may be running (the main program and Zedozi Home, the
+// Hotlist tray tool, the File Manager add-on).
 #pragma once
 
 #include <windows.h>
 
 #include "base/names.h"
 #include "setup/htmlhelp_ids.h"
+
+// While the main program or Corvex Zedozi Home runs, asks Retry/Cancel. Returns 1 when
+// neither runs (any more), 0 when the user chose Cancel.
+int WaitForRunningPrograms();
+
+// Asks a running Hotlist tray tool to close, waiting at most HotlistCloseTimeout for it
+// to take the request; nothing is shown.
+void CloseHotlist();
 
 // The Hotlist tray tool's window as it stored it, or null.
 HWND GetHotlistWindow();
@@ -13,8 +24,8 @@ HWND GetHotlistWindow();
 // that never answers: the setup goes on after this time whatever happened.
 constexpr UINT HotlistCloseTimeout = 3000;
 
-// Windows version: refuses Win32s and Windows NT before 4.0 with text 1052 (owner
-// `owner`). True when the system is accepted.
+// Windows version: refuses Win32s and Windows NT before 4.0 with a box (owner `owner`).
+// True when the system is accepted.
 bool CheckWindowsVersion(HWND owner);
 
 // HTML Help control: "hhctrl.ocx" by the system's usual library search must have file
@@ -43,5 +54,5 @@ bool ProbeRegistryWrite(HKEY root, const char *subkey, const char *probeKey);
 // File Manager (class "WFS_Frame") lets it go on message 1543.
 constexpr UINT FM_RELOAD_EXTENSIONS = WM_USER + 0x207;  // 1543
 constexpr DWORD AddOnReleaseTimeout = 2000;             // milliseconds
-// True when the setup may go on; false after texts 1044 and 1045 were shown.
+// True when the setup may go on; false after the box that the add-on cannot be closed.
 bool UnloadFileManagerAddOn();

@@ -1,10 +1,10 @@
 // The running-program checks: the setup does not go on while the Corvex main program or
 // Corvex Zedozi Home is open, and it asks the Hotlist tray tool to close.
-#include "setup/setup.h"
+#include "setup/probes.h"
 
 #include "base/messages.h"
-#include "setup/probes.h"
 #include "base/textids.h"
+#include "base/values.h"
 
 namespace {
 

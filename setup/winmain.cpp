@@ -13,7 +13,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int)
 {
     StartSetup(instance);
     if (!CheckWindowsVersion(nullptr))
-        return 0;  // text 1052 was shown
+        return 0;  // the refusal was shown
     if (!CheckHtmlHelp())
         return 0;  // dialog 400 was shown
     if (LacksAdminRights()) {
@@ -24,7 +24,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int)
         return 0;
     CloseHotlist();
     if (!UnloadFileManagerAddOn())
-        return 0;  // texts 1044 and 1045 were shown
+        return 0;  // the add-on could not be closed, as the box said
     ParseCommandLine(commandLine);
     RecordSetupLocation();
     ComputeDefaultFolder();
@@ -38,7 +38,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int)
         return 0;
     }
     if (folder == FOLDER_QUIET_END)
-        return 0;  // the shell extension was switched off; text 1046 was shown
+        return 0;  // the shell extension was switched off, as the box said
     if (RunWorkPhase())
         HandOff();
     return 0;

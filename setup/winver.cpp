@@ -2,7 +2,6 @@
 #include "setup/probes.h"
 
 #include "base/messages.h"
-#include "setup/setup.h"
 #include "base/textids.h"
 
 bool CheckWindowsVersion(HWND owner)
@@ -12,6 +11,6 @@ bool CheckWindowsVersion(HWND owner)
     if (GetVersionExA(&version) && version.dwPlatformId != VER_PLATFORM_WIN32s &&
         (version.dwPlatformId != VER_PLATFORM_WIN32_NT || version.dwMajorVersion >= 4))
         return true;
-    MessageBoxA(owner, LoadMessage(TEXT_WINDOWS_UNSUPPORTED), SetupCaption, MB_ICONERROR);
+    ShowText(owner, TEXT_WINDOWS_UNSUPPORTED, MB_ICONERROR);
     return false;
 }

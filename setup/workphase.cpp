@@ -1,4 +1,4 @@
-// The work phase of the setup, steps 16 to 23: under the progress dialog setup.cx is
+// The work phase of the setup: under the progress dialog setup.cx is
 // extracted into the install folder, the documentation files are copied, and the main
 // program is put in place. Owns the find record of the extracted main program.
 #include "setup/setup.h"
@@ -6,6 +6,7 @@
 #include "folder/paths/install_folder.h"
 #include "folder/paths/paths.h"
 #include "base/messages.h"
+#include "base/names.h"
 #include "base/text.h"
 #include "base/textids.h"
 #include "transfer/manifest.h"
@@ -21,13 +22,13 @@ void SetMeter(UINT message, DWORD value)
     SendDlgItemMessageA(ProgressDialog, IDC_PROGRESS_METER, message, value, 0);
 }
 
-// Step 19: the documentation files carry the extracted main program's time stamp. The
-// main program was just extracted: when it cannot be found, its stamp is unknown and
-// the documentation files would carry another, so the work fails with text 1017.
+// The documentation files carry the extracted main program's time stamp. The main
+// program was just extracted: when it cannot be found, its stamp is unknown and the
+// documentation files would carry another, so the work fails with TEXT_CANNOT_OPEN.
 bool RecordCopyFileTime()
 {
     char path[MAX_PATH];
-    if (!FormatText(path, sizeof path, "%scorvex32.ex_", InstallPrefix))
+    if (!FormatText(path, sizeof path, "%s" EXTRACTED_MAIN_PROGRAM_NAME, InstallPrefix))
         return false;
     if (FindFile(path, &mainProgramRecord) != 0) {
         ShowMessage(ProgressDialog, TEXT_CANNOT_OPEN, MB_ICONERROR, path);
@@ -59,7 +60,8 @@ int RunWorkPhase()
     SetMeter(MTR_SETPOS, TotalKB / 10);  // full, whether the work succeeded or not
 
     if (worked && !PlaceMainProgram(ProgressDialog, InstallPrefix, MainProgramName)) {
-        // Text 1018 was shown; the progress dialog stays on the screen until the end.
+        // The box that it cannot be written was shown; the progress dialog stays on the
+        // screen until the end.
         ShowMessage(nullptr, TEXT_INSTALL_FAILED, MB_ICONINFORMATION);
         return 0;
     }

@@ -2,6 +2,7 @@
 // load with its two entries, and the watcher thread that frees it once it may go.
 #include "shlstub/server.h"
 
+#include "base/entry.h"
 #include "base/names.h"
 
 CRITICAL_SECTION ServerLock;
@@ -22,18 +23,12 @@ constexpr LONG kPathSize = 260;
 // Between two questions to the real extension; the only polling the stub does.
 constexpr DWORD kWatchInterval = 7000;
 
-template <typename Entry>
-Entry LookUp(HMODULE module, const char *name)
-{
-    return reinterpret_cast<Entry>(reinterpret_cast<void *>(GetProcAddress(module, name)));
-}
-
 }  // namespace
 
 int GetRealServerPath(char *buffer)
 {
     char key[512];
-    wsprintfA(key, "CLSID\\%s\\InProcServer32",  // 60 characters, fixed
+    wsprintfA(key, CLASS_IDS_KEY "\\%s\\InProcServer32",  // 60 characters, fixed
               STUB_CLASS_ID);
     LONG size = kPathSize;
     if (RegQueryValueA(HKEY_CLASSES_ROOT, key, buffer, &size) != ERROR_SUCCESS)
@@ -62,8 +57,8 @@ int LoadRealServer()
     if (GetRealServerPath(path)) {
         RealServer = LoadLibraryA(path);
         if (RealServer != nullptr) {
-            RealGetClassObject = LookUp<GetClassObjectEntry>(RealServer, "DllGetClassObject");
-            RealCanUnloadNow = LookUp<CanUnloadNowEntry>(RealServer, "DllCanUnloadNow");
+            RealGetClassObject = LibraryEntry<GetClassObjectEntry>(RealServer, "DllGetClassObject");
+            RealCanUnloadNow = LibraryEntry<CanUnloadNowEntry>(RealServer, "DllCanUnloadNow");
             if (RealGetClassObject != nullptr && RealCanUnloadNow != nullptr) {
                 // A watcher runs only while RealServer is set, so an earlier one has
                 // freed it and is ending: its handle is no longer needed.

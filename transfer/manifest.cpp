@@ -12,6 +12,17 @@
 #include "base/values.h"
 #include "transfer/progress.h"
 
+DWORD CopiedBytes;
+DWORD CopyMark;
+
+namespace {
+
+struct ManifestRecord {
+    const char *name;  // file name on the medium; null ends the table
+    char replacement;  // not 0: replaces the last character of the name for the target
+};
+
+// The documentation files, in the order they are checked and copied.
 const ManifestRecord DistributionManifest[] = {
     {"README.TXT", 0},
     {"CORVEX.TXT", 0},
@@ -23,21 +34,10 @@ const ManifestRecord DistributionManifest[] = {
     {nullptr, 0},
 };
 
-WIN32_FIND_DATAA FindRecord;
-DWORD CopiedBytes;
-DWORD CopyMark;
+WIN32_FIND_DATAA FindRecord;  // FindFile's record of the file the manifest is at
 
-namespace {
-
-// A folder and a file name are joined here; a join longer than a path (259 characters)
-// is refused, never cut, and the whole text stays at hand for the message that names it.
+// A join of a folder and a file name keeps its whole text for the message that names it.
 constexpr size_t kJoinedSize = 2 * MAX_PATH;
-
-bool JoinPath(char (&joined)[kJoinedSize], const char *folder, const char *name)
-{
-    return FormatText(joined, sizeof joined, "%s%s", folder, name) &&
-           lstrlenA(joined) < MAX_PATH;
-}
 
 // SZDD compressed-file header: signature, then the expanded size at offset 10.
 constexpr unsigned char kSzddSignature[8] = {0x53, 0x5A, 0x44, 0x44, 0x88, 0xF0, 0x27, 0x33};
@@ -53,10 +53,17 @@ void CountCopied(UINT bytes)
 {
     CopiedBytes += bytes;
     if (CopiedBytes >= CopyMark + MeterUnitBytes) {
-        SendDlgItemMessageA(ProgressDialog, IDC_PROGRESS_METER, MTR_SETPOS,
-                            CopiedBytes / MeterUnitBytes + ExtractSteps, 0);
+        SendDlgItemMessageA(ProgressDialog, IDC_PROGRESS_METER, MTR_SETPOS, MeterPosition(), 0);
         CopyMark = CopiedBytes;
     }
+}
+
+// Gives the open file CopyFileTime as its creation, last-access and last-write time;
+// false when the system refuses.
+bool StampCopyTime(HFILE file)
+{
+    return SetFileTime(reinterpret_cast<HANDLE>(static_cast<INT_PTR>(file)), &CopyFileTime,
+                       &CopyFileTime, &CopyFileTime) != FALSE;
 }
 
 unsigned CopyBlocks(HFILE source, HFILE target, char *buffer)
@@ -89,12 +96,6 @@ DWORD ExpandedSize(const char *path, DWORD sizeFound)
         size = header[10] | header[11] << 8 | header[12] << 16 | DWORD(header[13]) << 24;
     _lclose(file);
     return size;
-}
-
-bool StampCopyTime(HFILE file)
-{
-    return SetFileTime(reinterpret_cast<HANDLE>(static_cast<INT_PTR>(file)), &CopyFileTime,
-                       &CopyFileTime, &CopyFileTime) != FALSE;
 }
 
 unsigned CopyWithProgress(const char *sourcePath, const char *targetPath)
@@ -139,6 +140,10 @@ bool ReportCopyResult(unsigned code, const char *sourcePath, const char *targetP
     }
 }
 
+namespace {
+
+// Copies the medium's file `sourcePath` for record `index` to the install folder and
+// reports a failure; false after a message.
 bool CopyManifestFile(const char *sourcePath, int index)
 {
     const ManifestRecord &record = DistributionManifest[index];
@@ -149,10 +154,12 @@ bool CopyManifestFile(const char *sourcePath, int index)
     SetDlgItemTextA(ProgressDialog, IDC_PROGRESS_NAME, targetName);
 
     char targetPath[kJoinedSize];
-    if (!JoinPath(targetPath, InstallPrefix, targetName))
+    if (!InstallFilePath(targetPath, sizeof targetPath, targetName))
         return ReportCopyResult(COPY_NO_TARGET, sourcePath, targetPath);
     return ReportCopyResult(CopyWithProgress(sourcePath, targetPath), sourcePath, targetPath);
 }
+
+}  // namespace
 
 bool ProcessManifest(HWND owner, int copy)
 {
@@ -160,7 +167,7 @@ bool ProcessManifest(HWND owner, int copy)
         const char *name = DistributionManifest[index].name;
         char sourcePath[kJoinedSize];
         // A source path too long for the system's file calls names no file that exists.
-        if (!JoinPath(sourcePath, SetupDir, name) || FindFile(sourcePath, &FindRecord) != 0) {
+        if (!JoinPath(sourcePath, sizeof sourcePath, SetupDir, name) || FindFile(sourcePath, &FindRecord) != 0) {
             ShowMessage(owner, TEXT_FILE_MISSING, MB_ICONERROR, name);
             return false;
         }

@@ -18,7 +18,12 @@ constexpr UINT MTR_GETPOS = 1027;
 
 // Dialog 300 and its controls: transfer/progress_ids.h.
 
-extern DWORD ExtractSteps;  // the engine's last progress, in units of MeterUnitBytes
+// The engine's last progress, in units of MeterUnitBytes; written by the progress dialog
+// (transfer/progress_dialog.cpp) only.
+extern DWORD ExtractSteps;
+// The meter's position: the engine's progress and what the copy has done (CopiedBytes),
+// in units of MeterUnitBytes.
+DWORD MeterPosition();
 
 // The Meter window class: a bar with the percentage position * 100 / range in its middle.
 // Range and position live in the window's extra bytes (offsets 0 and 4, 32 bits each)

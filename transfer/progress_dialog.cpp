@@ -1,5 +1,6 @@
 // The procedure of the progress dialog 300: it shows the entry being worked on, moves the
-// meter for the engine, and sets CancelFlag once the user confirmed Cancel.
+// meter for the engine, and sets CancelFlag once the user confirmed Cancel. Owns
+// ExtractSteps.
 #include "transfer/progress.h"
 
 #include <string.h>
@@ -9,6 +10,13 @@
 #include "base/textids.h"
 #include "base/values.h"
 #include "transfer/manifest.h"
+
+DWORD ExtractSteps;
+
+DWORD MeterPosition()
+{
+    return ExtractSteps + CopiedBytes / MeterUnitBytes;
+}
 
 namespace {
 
@@ -41,11 +49,11 @@ void OnSetName(HWND dialog, const char *name)
     SetWindowTextA(control, name);
 }
 
-// The engine's progress plus what the copy has done, in units of 10,240 bytes.
+// The engine's progress, in units of MeterUnitBytes, kept and shown with the copy's.
 void OnProgress(HWND dialog, WPARAM steps)
 {
-    SendMessageA(TargetsOf(dialog).meter, MTR_SETPOS, steps + CopiedBytes / MeterUnitBytes, 0);
     ExtractSteps = static_cast<DWORD>(steps);
+    SendMessageA(TargetsOf(dialog).meter, MTR_SETPOS, MeterPosition(), 0);
 }
 
 // The engine's two messages are answered by the dialog window's own procedure, put in
@@ -100,7 +108,7 @@ void OnCancel(HWND dialog)
 
 }  // namespace
 
-INT_PTR CALLBACK ProgressDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+INT_PTR CALLBACK ProgressDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
 {
     switch (message) {
     case WM_INITDIALOG:

@@ -6,33 +6,30 @@
 
 #include <direct.h>
 
-#include "folder/dialog/folder_dialog.h"
+#include "folder/dialog/end_codes.h"
 #include "folder/dialog/handover.h"
+#include "folder/dialog/install_folder_ids.h"
 #include "folder/paths/install_folder.h"
 #include "folder/paths/paths.h"
 #include "base/messages.h"
+#include "base/names.h"
 #include "base/text.h"
 #include "base/textids.h"
 #include "base/values.h"
 #include "transfer/manifest.h"
 
-const char *const ProgramFileList[] = {
-    "corvex32.exe", "cxhotlst.exe", "cxpkhm32.exe", "cxcab3.dll", "cxshlex1.dll", nullptr,
-};
-
 namespace {
+
+// The program files of an existing installation that must not be in use; ends with null.
+const char *const ProgramFileList[] = {
+    MAIN_PROGRAM_FILE_NAME, "cxhotlst.exe", "cxpkhm32.exe", "cxcab3.dll", REAL_EXTENSION_NAME, nullptr,
+};
 
 // The accepted folder has at most 246 characters: with a separator and a 12-character
 // file name (WHATSNEW.TXT, CORVEX32.EXE) that is 259 characters, the most a path of 260
 // bytes holds beside its terminator. Every file the setup writes itself then fits.
 constexpr int kLongestInstallDir = 246;
 constexpr DWORD kHelpFileWait = 250;  // milliseconds
-
-// Install folder + file name; the prefix has at most 247 characters, so it always fits.
-void InstallPath(char (&path)[264], const char *name)
-{
-    FormatText(path, sizeof path, "%s%s", InstallPrefix, name);
-}
 
 // A drive is its letter and colon alone (its root) or followed by a separator. "C:rel"
 // names a folder below the current folder of drive C:; once that folder is entered,
@@ -43,7 +40,7 @@ bool StartsAsUncOrDrive(const char *text)
            (IsAsciiLetter(text[0]) && text[1] == ':' && (text[2] == '\0' || IsPathSeparator(text[2])));
 }
 
-// Steps 2 to 6: the syntax of the folder text, and InstallDir and InstallPrefix from it.
+// The syntax of the folder text, and InstallDir and InstallPrefix from it.
 bool TakeFolderText(char *folder)
 {
     if (lstrlenA(folder) < 2 || !StartsAsUncOrDrive(folder))
@@ -72,8 +69,8 @@ bool IsSetupFolder()
     return lstrcmpiA(InstallPrefix, SetupDir) == 0 || SameFolder(InstallPrefix, SetupDir);
 }
 
-// Step 9: the old 16-bit program may be deleted with the user's consent. False when the
-// user said No (no further message).
+// The old 16-bit program may be deleted with the user's consent. False when the user said
+// No (no further message).
 bool ClearOldProgram(HWND dialog)
 {
     if (!Has16BitProgram(InstallPrefix))
@@ -83,32 +80,12 @@ bool ClearOldProgram(HWND dialog)
     if (ShowMessage(dialog, TEXT_OLD_VERSION_DELETED, MB_YESNO | MB_ICONQUESTION, InstallDir) != IDYES)
         return false;
     char path[264];
-    InstallPath(path, "corvex.exe");
+    InstallFilePath(path, sizeof path, OLD_PROGRAM_NAME);
     DeleteFileA(path);
     return true;
 }
 
-}  // namespace
-
-// Steps 10 to 12: the documentation files and setup.cx on the medium, and TotalKB.
-bool CheckMedium(HWND dialog)
-{
-    TotalKB = 0;
-    if (!ProcessManifest(dialog, 0))
-        return false;  // 1013 or 1023 was shown
-    char archive[264];
-    if (!FormatText(archive, sizeof archive, "%ssetup.cx", SetupDir) ||
-        FindFile(archive, &FindRecord) != 0) {
-        MessageBoxA(nullptr, "setup.cx is missing", nullptr, MB_OK);
-        return false;
-    }
-    TotalKB = (TotalKB + FindRecord.nFileSizeLow) >> 10;
-    return true;
-}
-
-namespace {
-
-// Step 13: enters the folder, creating it first when it cannot be entered. It is entered
+// Enters the folder, creating it first when it cannot be entered. It is entered
 // by InstallPrefix: a drive's root is "X:" in InstallDir, which would enter the current
 // folder of that drive instead.
 bool EnterInstallFolder(HWND dialog)
@@ -128,45 +105,14 @@ void Refuse(HWND dialog, unsigned textId)
     ShowMessage(dialog, textId, MB_ICONERROR);
 }
 
-// A box with a text from LoadMessage, ending the committed dialog with 1006.
-void Fail(HWND dialog, const char *text, UINT style)
+// Ends the committed dialog with FOLDER_FAILED after the box with text `id`.
+void Fail(HWND dialog, unsigned id, UINT style)
 {
-    MessageBoxA(dialog, text, SetupCaption, style);
+    ShowText(dialog, id, style);
     EndDialog(dialog, FOLDER_FAILED);
 }
 
-// Steps 14 to 19, once the folder is entered: every way ends the dialog.
-void CommitInstallFolder(HWND dialog)
-{
-    EnableWindow(GetDlgItem(dialog, IDC_FOLDER_FIELD), FALSE);
-    EnableWindow(GetDlgItem(dialog, IDOK), FALSE);
-    EnableWindow(GetDlgItem(dialog, IDCANCEL), FALSE);
-
-    if (!LoadStubResource()) {
-        Fail(dialog, LoadMessage(TEXT_EXTENSION_NO_ACCESS), MB_TASKMODAL | MB_ICONERROR);
-        return;
-    }
-    INT_PTR handover = HandOverShellExtension(dialog);
-    if (handover != HANDOVER_GO_ON) {
-        EndDialog(dialog, handover);
-        return;
-    }
-    int locked = FindLockedProgramFile();
-    if (locked >= 0) {
-        char text[LoadMessageBufferSize + MAX_PATH];
-        FormatText(text, sizeof text, LoadMessage(TEXT_FILE_IN_USE), ProgramFileList[locked]);
-        Fail(dialog, text, MB_ICONERROR);
-        return;
-    }
-    if (!StubUpToDate && !WriteStubLibrary()) {
-        Fail(dialog, LoadMessage(TEXT_EXTENSION_NOT_CREATED), MB_TASKMODAL | MB_ICONERROR);
-        return;
-    }
-    EndDialog(dialog, FOLDER_ACCEPTED);
-}
-
-}  // namespace
-
+// True when prefix + "corvex.hlp" exists and cannot be had exclusively within 250 ms.
 bool IsHelpFileLocked(const char *folderPrefix)
 {
     char path[264];
@@ -176,11 +122,13 @@ bool IsHelpFileLocked(const char *folderPrefix)
     return !WaitForExclusiveOpen(path, kHelpFileWait);
 }
 
+// Index in ProgramFileList of the first file in the install folder that exists and is in
+// use, or -1.
 int FindLockedProgramFile()
 {
     for (int index = 0; ProgramFileList[index] != nullptr; index++) {
         char path[264];
-        InstallPath(path, ProgramFileList[index]);
+        InstallFilePath(path, sizeof path, ProgramFileList[index]);
         WIN32_FIND_DATAA found;
         if (FindFile(path, &found) == 0 && !CanOpenExclusive(path))
             return index;
@@ -188,24 +136,77 @@ int FindLockedProgramFile()
     return -1;
 }
 
-int AcceptInstallFolder(HWND dialog)
+// Once the folder is entered: the shell extension handed over, no program file in use,
+// the stub library written. Every way ends the dialog.
+void CommitInstallFolder(HWND dialog)
+{
+    EnableWindow(GetDlgItem(dialog, IDC_FOLDER_FIELD), FALSE);
+    EnableWindow(GetDlgItem(dialog, IDOK), FALSE);
+    EnableWindow(GetDlgItem(dialog, IDCANCEL), FALSE);
+
+    if (!LoadStubResource()) {
+        Fail(dialog, TEXT_EXTENSION_NO_ACCESS, MB_TASKMODAL | MB_ICONERROR);
+        return;
+    }
+    switch (HandOverShellExtension(dialog)) {
+    case HANDOVER_DECLINED:
+        EndDialog(dialog, FOLDER_FAILED);
+        return;
+    case HANDOVER_SWITCHED_OFF:
+        EndDialog(dialog, FOLDER_QUIET_END);
+        return;
+    case HANDOVER_GO_ON:
+        break;
+    }
+    int locked = FindLockedProgramFile();
+    if (locked >= 0) {
+        ShowMessage(dialog, TEXT_FILE_IN_USE, MB_ICONERROR, ProgramFileList[locked]);
+        EndDialog(dialog, FOLDER_FAILED);
+        return;
+    }
+    if (!StubUpToDate && !WriteStubLibrary()) {
+        Fail(dialog, TEXT_EXTENSION_NOT_CREATED, MB_TASKMODAL | MB_ICONERROR);
+        return;
+    }
+    EndDialog(dialog, FOLDER_ACCEPTED);
+}
+
+}  // namespace
+
+// The documentation files and setup.cx on the medium, and TotalKB.
+bool CheckMedium(HWND dialog)
+{
+    TotalKB = 0;
+    if (!ProcessManifest(dialog, 0))
+        return false;  // a missing file or a wrong time stamp was named
+    char archive[264];
+    WIN32_FIND_DATAA found;
+    if (!FormatText(archive, sizeof archive, "%s" SETUP_ARCHIVE_NAME, SetupDir) ||
+        FindFile(archive, &found) != 0) {
+        MessageBoxA(nullptr, SETUP_ARCHIVE_NAME " is missing", nullptr, MB_OK);
+        return false;
+    }
+    TotalKB = (TotalKB + found.nFileSizeLow) >> 10;
+    return true;
+}
+
+void AcceptInstallFolder(HWND dialog)
 {
     char folder[264];
     GetDlgItemTextA(dialog, IDC_FOLDER_FIELD, folder, FolderFieldLimit + 1);
     if (!TakeFolderText(folder)) {
         Refuse(dialog, TEXT_INVALID_FOLDER);
-        return 0;
+        return;
     }
     if (IsSetupFolder()) {
         Refuse(dialog, TEXT_SAME_FOLDER);
-        return 0;
+        return;
     }
     if (IsHelpFileLocked(InstallPrefix)) {
         Refuse(dialog, TEXT_FOLDER_READ_ONLY);
-        return 0;
+        return;
     }
     if (!ClearOldProgram(dialog) || !CheckMedium(dialog) || !EnterInstallFolder(dialog))
-        return 0;
+        return;
     CommitInstallFolder(dialog);
-    return 0;
 }

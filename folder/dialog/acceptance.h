@@ -1,25 +1,18 @@
 // What OK in dialog 100 runs (acceptance.cpp): the checks and preparations of the folder
-// in the field, which end the dialog themselves. Owns ProgramFileList.
+// in the field, which end the dialog themselves.
 #pragma once
 
 #include <windows.h>
 
+// The folder field holds at most this many characters.
+constexpr int FolderFieldLimit = 259;
+
 // OK: validates and prepares the folder in the field. Either shows a message and leaves
-// the dialog open, or ends it with FOLDER_ACCEPTED, FOLDER_FAILED or FOLDER_QUIET_END.
-// Returns 0.
-int AcceptInstallFolder(HWND dialog);
+// the dialog open, or ends it with one of the end codes of folder/dialog/end_codes.h.
+void AcceptInstallFolder(HWND dialog);
 
-// Steps 10 to 12 of OK, also run by the work-phase harness without the dialog: the
-// manifest check of the medium and setup.cx beside it, which set TotalKB (the KiB of the
-// documentation files and setup.cx). False after text 1013 or 1023 or "setup.cx is
-// missing" was shown (owner `dialog`).
+// The check of the medium, also run by the work-phase harness without the dialog: the
+// documentation files and setup.cx beside SETUP.EXE, which set TotalKB (the KiB of the
+// documentation files and setup.cx). False after the box that names a missing file or a
+// wrong time stamp, or "setup.cx is missing", was shown (owner `dialog`).
 bool CheckMedium(HWND dialog);
-
-// The program files of an existing installation that must not be in use; ends with null.
-extern const char *const ProgramFileList[];
-
-// True when prefix + "corvex.hlp" exists and cannot be had exclusively within 250 ms.
-bool IsHelpFileLocked(const char *folderPrefix);
-// Index in ProgramFileList of the first file in the install folder that exists and is in
-// use, or -1.
-int FindLockedProgramFile();

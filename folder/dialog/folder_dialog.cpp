@@ -1,21 +1,29 @@
-// The procedure of dialog 100 and its folder browser. Owns Shell32Module and the three
-// shell entries, taken by name when the dialog opens and kept until the process ends.
+// The procedure of dialog 100 and its folder browser. The shell library and its three
+// entries for browsing are taken by name when the dialog first opens and kept until the
+// process ends; each may be missing.
 #include "folder/dialog/folder_dialog.h"
 
+#include <shlobj.h>
+
 #include "folder/dialog/acceptance.h"
+#include "base/entry.h"
 #include "folder/paths/paths.h"
 #include "base/center.h"
 #include "base/messages.h"
+#include "base/names.h"
 #include "base/text.h"
 #include "base/textids.h"
 #include "base/values.h"
 
+namespace {
+
+typedef LPITEMIDLIST(WINAPI *BrowseForFolderFunction)(LPBROWSEINFOA);
+typedef HRESULT(WINAPI *GetMallocFunction)(LPMALLOC *);
+typedef BOOL(WINAPI *GetPathFromIDListFunction)(LPCITEMIDLIST, LPSTR);
 HMODULE Shell32Module;
 BrowseForFolderFunction ShBrowseForFolder;
 GetMallocFunction ShGetMalloc;
 GetPathFromIDListFunction ShGetPathFromIDList;
-
-namespace {
 
 // A folder name of up to 247 characters leaves room for "\Shell32.dll" in 260 bytes.
 constexpr UINT kLongestLibraryFolder = 247;
@@ -33,12 +41,6 @@ HMODULE LoadShellFrom(char (&folder)[MAX_PATH], UINT length)
     return reinterpret_cast<UINT_PTR>(module) > 32 ? module : nullptr;
 }
 
-template <typename Function>
-Function Entry(const char *name)
-{
-    return reinterpret_cast<Function>(reinterpret_cast<void *>(GetProcAddress(Shell32Module, name)));
-}
-
 void LoadShellLibrary()
 {
     char folder[MAX_PATH];
@@ -50,9 +52,9 @@ void LoadShellLibrary()
         Shell32Module = LoadShellFrom(folder, GetWindowsDirectoryA(folder, sizeof folder));
     if (Shell32Module == nullptr)
         return;
-    ShBrowseForFolder = Entry<BrowseForFolderFunction>("SHBrowseForFolder");
-    ShGetMalloc = Entry<GetMallocFunction>("SHGetMalloc");
-    ShGetPathFromIDList = Entry<GetPathFromIDListFunction>("SHGetPathFromIDList");
+    ShBrowseForFolder = LibraryEntry<BrowseForFolderFunction>(Shell32Module, "SHBrowseForFolder");
+    ShGetMalloc = LibraryEntry<GetMallocFunction>(Shell32Module, "SHGetMalloc");
+    ShGetPathFromIDList = LibraryEntry<GetPathFromIDListFunction>(Shell32Module, "SHGetPathFromIDList");
 }
 
 // Set while OK's checks run. They drain the queue while they wait for a file; a second
@@ -71,6 +73,31 @@ BOOL OnInitDialog(HWND dialog)
     SetDlgItemTextA(dialog, IDC_FOLDER_FIELD, DefaultFolder);
     SendDlgItemMessageA(dialog, IDC_FOLDER_FIELD, EM_LIMITTEXT, FolderFieldLimit, 0);
     return TRUE;  // the dialog manager gives the field the focus
+}
+
+// The folder chosen in the browser as the field should show it: the product's folder
+// name appended unless the last component begins with "corvex" (any case). A path with
+// no room for the addition within the field's 259 characters is shown as chosen.
+void FolderFromBrowser(char *path, int size)
+{
+    char *separator = FindLastSeparator(path);
+    if (separator != nullptr && StartsWithCorvex(separator + 1))
+        return;
+    int length = lstrlenA(path);
+    // The field takes 259 characters; the separator and the folder name need up to 7 more.
+    constexpr int added = sizeof "\\" PRODUCT_FOLDER_NAME - 1;
+    if (length + added > FolderFieldLimit || length + added + 1 > size)
+        return;
+    AppendBackslash(path);
+    AppendText(path, size, PRODUCT_FOLDER_NAME);
+}
+
+// Centres the folder browser when it opens.
+int CALLBACK BrowseCallback(HWND window, UINT message, LPARAM, LPARAM)
+{
+    if (message == BFFM_INITIALIZED)
+        CenterWindow(window);
+    return 0;
 }
 
 void Browse(HWND dialog)
@@ -130,26 +157,6 @@ BOOL OnCommand(HWND dialog, int id)
 }
 
 }  // namespace
-
-void FolderFromBrowser(char *path, int size)
-{
-    char *separator = FindLastSeparator(path);
-    if (separator != nullptr && StartsWithCorvex(separator + 1))
-        return;
-    int length = lstrlenA(path);
-    // The field takes 259 characters; "\Corvex" needs up to 7 more.
-    if (length + 7 > FolderFieldLimit || length + 8 > size)
-        return;
-    AppendBackslash(path);
-    AppendText(path, size, "Corvex");
-}
-
-int CALLBACK BrowseCallback(HWND window, UINT message, LPARAM, LPARAM)
-{
-    if (message == BFFM_INITIALIZED)
-        CenterWindow(window);
-    return 0;
-}
 
 INT_PTR CALLBACK InstallFolderDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM)
 {

@@ -3,7 +3,7 @@
 // then shown in the dialog), and, if they stay busy, asks to switch the extension off.
 #include "folder/dialog/handover.h"
 
-#include "folder/dialog/folder_dialog.h"
+#include "folder/dialog/install_folder_ids.h"
 #include "folder/paths/install_folder.h"
 #include "folder/paths/paths.h"
 #include "base/messages.h"
@@ -20,7 +20,8 @@ constexpr DWORD kSilentWait = 500;
 constexpr DWORD kVisibleWait = 1000;
 constexpr int kVisibleWaits = 15;
 
-// After step 4's silent wait: the notice in static 106, then a growing row in 107.
+// After the silent wait: the notice in the status line, then a growing row of asterisks
+// in the hint line below it.
 bool WaitVisibly(HWND dialog, const char *stubPath, const char *extensionPath)
 {
     char notice[256];
@@ -50,7 +51,7 @@ void ExistingInstallFile(char (&path)[264], const char *name)
 
 }  // namespace
 
-INT_PTR HandOverShellExtension(HWND dialog)
+HandoverResult HandOverShellExtension(HWND dialog)
 {
     char stubPath[264];
     char extensionPath[264];
@@ -65,9 +66,8 @@ INT_PTR HandOverShellExtension(HWND dialog)
         WaitVisibly(dialog, stubPath, extensionPath))
         return HANDOVER_GO_ON;
 
-    if (MessageBoxA(dialog, LoadMessage(TEXT_EXTENSION_NOT_CLOSED), SetupCaption,
-                    MB_YESNO | MB_ICONERROR) != IDYES)
-        return FOLDER_FAILED;
+    if (ShowText(dialog, TEXT_EXTENSION_NOT_CLOSED, MB_YESNO | MB_ICONERROR) != IDYES)
+        return HANDOVER_DECLINED;
     SwitchExtensionOff(dialog);
-    return FOLDER_QUIET_END;
+    return HANDOVER_SWITCHED_OFF;
 }

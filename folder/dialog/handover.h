@@ -15,8 +15,12 @@ struct StubImageBytes {
 extern StubImageBytes StubImage;
 extern int StubUpToDate;  // 1 once the stub in the install folder has the embedded version
 
-// The setup may go on (HandOverShellExtension's answer when no end code is due).
-constexpr INT_PTR HANDOVER_GO_ON = 1;
+// What the handover leaves the folder dialog to do.
+enum HandoverResult {
+    HANDOVER_GO_ON,         // the extension's files are free, or there are none
+    HANDOVER_DECLINED,      // they stayed busy and the user would not switch it off
+    HANDOVER_SWITCHED_OFF,  // they stayed busy and the extension was switched off
+};
 
 // StubImage from the resource "CX_SHL" of type "CXSHLEXT". 1, or 0 when it is missing.
 int LoadStubResource();
@@ -30,12 +34,13 @@ int FindFixedFileInfo(const BYTE *bytes, DWORD size, unsigned bound, VS_FIXEDFIL
 void CheckStubVersion(char *stubPath);
 
 // Waits for the stub and the real extension in the install folder to be released,
-// showing the wait in the dialog's statics 106 and 107; if they stay busy, asks to switch
-// the extension off. HANDOVER_GO_ON, or the dialog's end code 0 (switched off) or 1006.
-INT_PTR HandOverShellExtension(HWND dialog);
+// showing the wait in the dialog's status and hint lines; if they stay busy, asks to
+// switch the extension off.
+HandoverResult HandOverShellExtension(HWND dialog);
 
-// Yes to text 1039 (switch_off.cpp): removes the registrations, sets the value that
-// keeps the extension off (ShellExtensionSwitchKey) and shows text 1046.
+// The user's yes to switching the extension off (switch_off.cpp): removes the
+// registrations, sets the value that keeps the extension off (ShellExtensionSwitchKey)
+// and tells the user to restart Windows and run the setup again.
 void SwitchExtensionOff(HWND dialog);
 
 // Writes StubImage to the install folder as CXSHLSTB.DLL with SetupFileTime. 1, or 0.

@@ -66,7 +66,7 @@ int RemoveShellExtensionRegistrations()
 {
     for (const char *classId : ShellExtensionClassIds) {
         char key[kKeyPathSize];
-        FormatText(key, sizeof key, "CLSID\\%s", classId);
+        FormatText(key, sizeof key, CLASS_IDS_KEY "\\%s", classId);
         DeleteRegistryTree(HKEY_CLASSES_ROOT, key);
     }
     for (const char *key : ShellExtensionHandlerKeys)

@@ -5,9 +5,8 @@
 #include "base/messages.h"
 #include "base/names.h"
 #include "base/textids.h"
-#include "base/values.h"
 
-// Yes to text 1039: the registrations go, the value keeps the extension off, the user is
+// Yes to switching the extension off: the registrations go, the value keeps the extension off, the user is
 // told to restart Windows and run the setup again.
 void SwitchExtensionOff(HWND dialog)
 {
@@ -18,5 +17,5 @@ void SwitchExtensionOff(HWND dialog)
         RegSetValueExA(key, ShellExtensionSwitchValue, 0, REG_SZ, reinterpret_cast<const BYTE *>("0"), 1);
         RegCloseKey(key);
     }
-    MessageBoxA(dialog, LoadMessage(TEXT_EXTENSION_SWITCHED_OFF), SetupCaption, MB_ICONINFORMATION);
+    ShowText(dialog, TEXT_EXTENSION_SWITCHED_OFF, MB_ICONINFORMATION);
 }

@@ -3,6 +3,7 @@
 // first needed, never by bare name (a copy planted beside SETUP.EXE would win the search).
 #include "folder/paths/paths.h"
 
+#include "base/entry.h"
 #include "base/text.h"
 
 bool CanOpenExclusive(const char *path)
@@ -26,12 +27,6 @@ SizeFunction getSize;
 InfoFunction getInfo;
 QueryFunction queryValue;
 
-template <typename Function>
-Function Lookup(HMODULE module, const char *name)
-{
-    return reinterpret_cast<Function>(reinterpret_cast<void *>(GetProcAddress(module, name)));
-}
-
 bool LoadVersionFunctions()
 {
     if (getSize != nullptr && getInfo != nullptr && queryValue != nullptr)
@@ -44,9 +39,9 @@ bool LoadVersionFunctions()
     HMODULE module = LoadLibraryA(library);  // stays loaded until the process ends
     if (module == nullptr)
         return false;
-    getSize = Lookup<SizeFunction>(module, "GetFileVersionInfoSizeA");
-    getInfo = Lookup<InfoFunction>(module, "GetFileVersionInfoA");
-    queryValue = Lookup<QueryFunction>(module, "VerQueryValueA");
+    getSize = LibraryEntry<SizeFunction>(module, "GetFileVersionInfoSizeA");
+    getInfo = LibraryEntry<InfoFunction>(module, "GetFileVersionInfoA");
+    queryValue = LibraryEntry<QueryFunction>(module, "VerQueryValueA");
     return getSize != nullptr && getInfo != nullptr && queryValue != nullptr;
 }
 

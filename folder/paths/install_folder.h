@@ -17,5 +17,11 @@ extern char InstallPrefix[MAX_PATH];  // InstallDir ending in a separator; file 
 // then on.
 extern DWORD TotalKB;
 
-// Writes InstallPrefix + `name` into `path` (`size` bytes); 0 when it did not fit (cut).
-int InstallFilePath(char *path, size_t size, const char *name);
+// Joins `prefix` (a folder ending in its separator) and a file name into `path` (`size`
+// bytes). False when the join does not fit or is longer than a path (259 characters): it
+// is refused, never cut to another file's name; a buffer of twice a path keeps the whole
+// text for the message that names it.
+bool JoinPath(char *path, size_t size, const char *prefix, const char *name);
+// JoinPath of InstallPrefix and `name`. The accepted folder has room for every file name
+// the setup writes: the join always succeeds for those.
+bool InstallFilePath(char *path, size_t size, const char *name);

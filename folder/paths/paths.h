@@ -64,7 +64,11 @@ bool WaitForExclusiveOpen(const char *path, DWORD timeout);
 // across a wrap of the 32-bit tick count too.
 bool WithinTimeout(DWORD start, DWORD now, DWORD timeout);
 
-// True when a file (or any entry) "corvex.exe" lies in `folder`; false for an empty text.
+// The open command of an existing installation (from the registry or win.ini) is read into
+// this many bytes; a folder taken from it is no longer.
+constexpr int OpenCommandSize = 300;
+
+// True when a file (or any entry) OLD_PROGRAM_NAME lies in `folder`; false for an empty text.
 bool Has16BitProgram(const char *folder);
 
 // True when both paths name one existing folder on disk, or one existing file, however

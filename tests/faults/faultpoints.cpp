@@ -1,6 +1,6 @@
 // The platform calls the campaign fails, each with the failure a real system gives for
-// it: the wrappers and their table. A wrapper asks FailThisCall first; when it is not
-// this call, it passes every argument on to the system's function unchanged.
+// it: the table of points and their wrappers. A wrapper asks FailThisCall first; when it
+// is not this call, it passes every argument on to the system's function unchanged.
 // Closing calls release what they close before they report the failure, as a system
 // whose delayed write failed does: the handle is gone either way.
 // MessageBoxA is not among them: the boxes are how the campaign sees what the setup says.
@@ -9,77 +9,126 @@
 #include <direct.h>
 #include <errno.h>
 #include <shellapi.h>
+#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
+#include <tuple>
+#include <type_traits>
+
 namespace {
 
-#define REAL(function) decltype(&::function) function##_real
+enum Closing { Keeps, Releases };
+constexpr DWORD NoError = 0;  // the call's result is its error, as the registry's are
+constexpr int NoPath = -1;
 
-// Files: 16-bit style calls and their 32-bit forms.
-REAL(_lopen);
-HFILE WINAPI _lopen_wrapper(LPCSTR path, int mode)
+// Every point in the table's order: its name, the kind it is reported under and how it
+// fails. A call of the common shape (FAILS) returns `result` when failed and leaves
+// `error`; `path` is the number of the argument that names its file, folder, library or
+// command line. A call that fails in a way of its own (OWN) has its wrapper below.
+#define FAULT_POINTS(FAILS, OWN)                                                          \
+    /* Files: 16-bit style calls and their 32-bit forms. */                              \
+    FAILS(_lopen, "open", HFILE_ERROR, ERROR_SHARING_VIOLATION, 0, Keeps)                 \
+    OWN(CreateFileA, "open")                                                              \
+    FAILS(_lcreat, "create", HFILE_ERROR, ERROR_ACCESS_DENIED, 0, Keeps)                  \
+    FAILS(_lread, "read", HFILE_ERROR, ERROR_READ_FAULT, NoPath, Keeps)                   \
+    OWN(GetProfileStringA, "read")                                                        \
+    OWN(GetPrivateProfileStringA, "read")                                                 \
+    FAILS(_lwrite, "write", HFILE_ERROR, ERROR_DISK_FULL, NoPath, Keeps)                  \
+    FAILS(WritePrivateProfileStringA, "write", FALSE, ERROR_DISK_FULL, 3, Keeps)          \
+    OWN(fwrite, "write")                                                                  \
+    FAILS(_llseek, "seek", HFILE_ERROR, ERROR_SEEK, NoPath, Keeps)                        \
+    FAILS(_lclose, "close", HFILE_ERROR, ERROR_WRITE_FAULT, NoPath, Releases)             \
+    FAILS(CloseHandle, "close", FALSE, ERROR_WRITE_FAULT, NoPath, Releases)               \
+    FAILS(DeleteFileA, "delete", FALSE, ERROR_ACCESS_DENIED, 0, Keeps)                    \
+    FAILS(MoveFileA, "rename", FALSE, ERROR_ACCESS_DENIED, 0, Keeps)                      \
+    FAILS(SetFileTime, "stamp", FALSE, ERROR_ACCESS_DENIED, NoPath, Keeps)                \
+    FAILS(DosDateTimeToFileTime, "stamp", FALSE, ERROR_INVALID_PARAMETER, NoPath, Keeps)  \
+    FAILS(LocalFileTimeToFileTime, "stamp", FALSE, ERROR_INVALID_PARAMETER, NoPath, Keeps) \
+    /* Folders, finding, attributes. */                                                  \
+    FAILS(CreateDirectoryA, "folder", FALSE, ERROR_ACCESS_DENIED, 0, Keeps)               \
+    OWN(_chdir, "folder")                                                                 \
+    FAILS(FindFirstFileA, "find", -1, ERROR_FILE_NOT_FOUND, 0, Keeps)                     \
+    FAILS(FindClose, "find", FALSE, ERROR_INVALID_HANDLE, NoPath, Releases)               \
+    FAILS(GetFileInformationByHandle, "attributes", FALSE, ERROR_ACCESS_DENIED, NoPath, Keeps) \
+    /* The registry: reads find nothing, writes are refused. */                          \
+    FAILS(RegOpenKeyExA, "registry", ERROR_FILE_NOT_FOUND, NoError, NoPath, Keeps)        \
+    FAILS(RegQueryValueExA, "registry", ERROR_FILE_NOT_FOUND, NoError, NoPath, Keeps)     \
+    FAILS(RegEnumKeyA, "registry", ERROR_FILE_NOT_FOUND, NoError, NoPath, Keeps)          \
+    FAILS(RegCreateKeyA, "registry", ERROR_ACCESS_DENIED, NoError, NoPath, Keeps)         \
+    FAILS(RegCreateKeyExA, "registry", ERROR_ACCESS_DENIED, NoError, NoPath, Keeps)       \
+    FAILS(RegSetValueExA, "registry", ERROR_ACCESS_DENIED, NoError, NoPath, Keeps)        \
+    FAILS(RegDeleteKeyA, "registry", ERROR_ACCESS_DENIED, NoError, NoPath, Keeps)         \
+    FAILS(RegDeleteValueA, "registry", ERROR_ACCESS_DENIED, NoError, NoPath, Keeps)       \
+    FAILS(RegCloseKey, "registry", ERROR_INVALID_HANDLE, NoError, NoPath, Releases)       \
+    /* Memory. */                                                                        \
+    FAILS(GlobalAlloc, "memory", 0, ERROR_NOT_ENOUGH_MEMORY, NoPath, Keeps)               \
+    FAILS(GlobalLock, "memory", 0, ERROR_NOT_ENOUGH_MEMORY, NoPath, Keeps)                \
+    OWN(malloc, "memory")                                                                 \
+    /* Resources, also the version resources of other files. */                          \
+    FAILS(FindResourceA, "resource", 0, ERROR_RESOURCE_NAME_NOT_FOUND, NoPath, Keeps)     \
+    FAILS(LoadResource, "resource", 0, ERROR_RESOURCE_DATA_NOT_FOUND, NoPath, Keeps)      \
+    FAILS(LockResource, "resource", 0, ERROR_RESOURCE_DATA_NOT_FOUND, NoPath, Keeps)      \
+    FAILS(SizeofResource, "resource", 0, ERROR_RESOURCE_DATA_NOT_FOUND, NoPath, Keeps)    \
+    OWN(LoadStringA, "resource")                                                          \
+    FAILS(LoadIconA, "resource", 0, ERROR_RESOURCE_NAME_NOT_FOUND, NoPath, Keeps)         \
+    FAILS(LoadCursorA, "resource", 0, ERROR_RESOURCE_NAME_NOT_FOUND, NoPath, Keeps)       \
+    FAILS(GetFileVersionInfoSizeA, "resource", 0, ERROR_RESOURCE_TYPE_NOT_FOUND, 0, Keeps) \
+    FAILS(GetFileVersionInfoA, "resource", FALSE, ERROR_RESOURCE_TYPE_NOT_FOUND, 0, Keeps) \
+    FAILS(VerQueryValueA, "resource", FALSE, ERROR_RESOURCE_TYPE_NOT_FOUND, NoPath, Keeps) \
+    /* Libraries and their entries. */                                                   \
+    FAILS(LoadLibraryA, "library", 0, ERROR_MOD_NOT_FOUND, 0, Keeps)                      \
+    FAILS(GetModuleHandleA, "library", 0, ERROR_MOD_NOT_FOUND, 0, Keeps)                  \
+    OWN(GetProcAddress, "library")                                                        \
+    /* Dialogs and windows. */                                                           \
+    FAILS(CreateDialogParamA, "window", 0, ERROR_NOT_ENOUGH_MEMORY, NoPath, Keeps)        \
+    FAILS(DialogBoxParamA, "window", -1, ERROR_NOT_ENOUGH_MEMORY, NoPath, Keeps)          \
+    FAILS(RegisterClassA, "window", 0, ERROR_NOT_ENOUGH_MEMORY, NoPath, Keeps)            \
+    /* Starting programs: the start fails as for a program that is not there. */        \
+    OWN(WinExec, "program")                                                               \
+    FAILS(ShellExecuteA, "program", SE_ERR_FNF, ERROR_FILE_NOT_FOUND, 2, Keeps)
+
+// The system's function of each point, which its wrapper calls.
+#define REAL(function, ...) decltype(&::function) function##_real;
+FAULT_POINTS(REAL, REAL)
+#undef REAL
+
+// The failed result as the call's own type: a handle or pointer from its number.
+template <typename Result>
+Result FailedAs(intptr_t value)
 {
-    if (FailThisCall(reinterpret_cast<void **>(&_lopen_real), path)) {
-        SetLastError(ERROR_SHARING_VIOLATION);
-        return HFILE_ERROR;
-    }
-    return _lopen_real(path, mode);
+    if constexpr (std::is_pointer_v<Result>)
+        return reinterpret_cast<Result>(value);
+    else
+        return static_cast<Result>(value);
 }
 
-REAL(_lcreat);
-HFILE WINAPI _lcreat_wrapper(LPCSTR path, int attributes)
-{
-    if (FailThisCall(reinterpret_cast<void **>(&_lcreat_real), path)) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return HFILE_ERROR;
-    }
-    return _lcreat_real(path, attributes);
-}
+// The wrapper of a call of the common shape, for every signature. It is declared WINAPI:
+// a call of another convention finds no wrapper here and needs one of its own.
+template <typename Function>
+struct Common;
 
-REAL(_lread);
-UINT WINAPI _lread_wrapper(HFILE file, LPVOID buffer, UINT bytes)
-{
-    if (FailThisCall(reinterpret_cast<void **>(&_lread_real))) {
-        SetLastError(ERROR_READ_FAULT);
-        return UINT(HFILE_ERROR);
+template <typename Result, typename... Arguments>
+struct Common<Result(WINAPI *)(Arguments...)> {
+    template <Result(WINAPI *&real)(Arguments...), intptr_t result, DWORD error, int path, Closing closing>
+    static Result WINAPI Wrapper(Arguments... arguments)
+    {
+        const char *named = nullptr;
+        if constexpr (path != NoPath)
+            named = std::get<path>(std::tie(arguments...));
+        if (FailThisCall(reinterpret_cast<void **>(&real), named)) {
+            if constexpr (closing == Releases)
+                real(arguments...);
+            if constexpr (error != NoError)
+                SetLastError(error);
+            return FailedAs<Result>(result);
+        }
+        return real(arguments...);
     }
-    return _lread_real(file, buffer, bytes);
-}
+};
 
-REAL(_lwrite);
-UINT WINAPI _lwrite_wrapper(HFILE file, LPCCH buffer, UINT bytes)
-{
-    if (FailThisCall(reinterpret_cast<void **>(&_lwrite_real))) {
-        SetLastError(ERROR_DISK_FULL);
-        return UINT(HFILE_ERROR);
-    }
-    return _lwrite_real(file, buffer, bytes);
-}
-
-REAL(_llseek);
-LONG WINAPI _llseek_wrapper(HFILE file, LONG offset, int origin)
-{
-    if (FailThisCall(reinterpret_cast<void **>(&_llseek_real))) {
-        SetLastError(ERROR_SEEK);
-        return HFILE_ERROR;
-    }
-    return _llseek_real(file, offset, origin);
-}
-
-REAL(_lclose);
-HFILE WINAPI _lclose_wrapper(HFILE file)
-{
-    if (FailThisCall(reinterpret_cast<void **>(&_lclose_real))) {
-        _lclose_real(file);
-        SetLastError(ERROR_WRITE_FAULT);
-        return HFILE_ERROR;
-    }
-    return _lclose_real(file);
-}
-
-REAL(CreateFileA);
+// The calls that fail in a way of their own.
 HANDLE WINAPI CreateFileA_wrapper(LPCSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
                                DWORD disposition, DWORD flags, HANDLE model)
 {
@@ -88,78 +137,6 @@ HANDLE WINAPI CreateFileA_wrapper(LPCSTR path, DWORD access, DWORD share, LPSECU
         return INVALID_HANDLE_VALUE;
     }
     return CreateFileA_real(path, access, share, security, disposition, flags, model);
-}
-
-REAL(CloseHandle);
-BOOL WINAPI CloseHandle_wrapper(HANDLE handle)
-{
-    if (FailThisCall(reinterpret_cast<void **>(&CloseHandle_real))) {
-        CloseHandle_real(handle);
-        SetLastError(ERROR_WRITE_FAULT);
-        return FALSE;
-    }
-    return CloseHandle_real(handle);
-}
-
-REAL(DeleteFileA);
-BOOL WINAPI DeleteFileA_wrapper(LPCSTR path)
-{
-    if (FailThisCall(reinterpret_cast<void **>(&DeleteFileA_real), path)) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return FALSE;
-    }
-    return DeleteFileA_real(path);
-}
-
-REAL(MoveFileA);
-BOOL WINAPI MoveFileA_wrapper(LPCSTR from, LPCSTR to)
-{
-    if (FailThisCall(reinterpret_cast<void **>(&MoveFileA_real), from)) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return FALSE;
-    }
-    return MoveFileA_real(from, to);
-}
-
-REAL(SetFileTime);
-BOOL WINAPI SetFileTime_wrapper(HANDLE file, const FILETIME *created, const FILETIME *accessed,
-                             const FILETIME *written)
-{
-    if (FailThisCall(reinterpret_cast<void **>(&SetFileTime_real))) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return FALSE;
-    }
-    return SetFileTime_real(file, created, accessed, written);
-}
-
-REAL(DosDateTimeToFileTime);
-BOOL WINAPI DosDateTimeToFileTime_wrapper(WORD date, WORD time, LPFILETIME result)
-{
-    if (FailThisCall(reinterpret_cast<void **>(&DosDateTimeToFileTime_real))) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    return DosDateTimeToFileTime_real(date, time, result);
-}
-
-REAL(LocalFileTimeToFileTime);
-BOOL WINAPI LocalFileTimeToFileTime_wrapper(const FILETIME *local, LPFILETIME result)
-{
-    if (FailThisCall(reinterpret_cast<void **>(&LocalFileTimeToFileTime_real))) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    return LocalFileTimeToFileTime_real(local, result);
-}
-
-REAL(GetFileInformationByHandle);
-BOOL WINAPI GetFileInformationByHandle_wrapper(HANDLE file, LPBY_HANDLE_FILE_INFORMATION information)
-{
-    if (FailThisCall(reinterpret_cast<void **>(&GetFileInformationByHandle_real))) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return FALSE;
-    }
-    return GetFileInformationByHandle_real(file, information);
 }
 
 // A profile read of a file that is not there: the default, and "file not found".
@@ -177,7 +154,6 @@ DWORD ProfileDefault(LPCSTR fallback, LPSTR result, DWORD size)
     return DWORD(length);
 }
 
-REAL(GetProfileStringA);
 DWORD WINAPI GetProfileStringA_wrapper(LPCSTR section, LPCSTR key, LPCSTR fallback, LPSTR result, DWORD size)
 {
     if (FailThisCall(reinterpret_cast<void **>(&GetProfileStringA_real)))
@@ -185,7 +161,6 @@ DWORD WINAPI GetProfileStringA_wrapper(LPCSTR section, LPCSTR key, LPCSTR fallba
     return GetProfileStringA_real(section, key, fallback, result, size);
 }
 
-REAL(GetPrivateProfileStringA);
 DWORD WINAPI GetPrivateProfileStringA_wrapper(LPCSTR section, LPCSTR key, LPCSTR fallback, LPSTR result,
                                            DWORD size, LPCSTR file)
 {
@@ -194,17 +169,7 @@ DWORD WINAPI GetPrivateProfileStringA_wrapper(LPCSTR section, LPCSTR key, LPCSTR
     return GetPrivateProfileStringA_real(section, key, fallback, result, size, file);
 }
 
-REAL(WritePrivateProfileStringA);
-BOOL WINAPI WritePrivateProfileStringA_wrapper(LPCSTR section, LPCSTR key, LPCSTR text, LPCSTR file)
-{
-    if (FailThisCall(reinterpret_cast<void **>(&WritePrivateProfileStringA_real), file)) {
-        SetLastError(ERROR_DISK_FULL);
-        return FALSE;
-    }
-    return WritePrivateProfileStringA_real(section, key, text, file);
-}
-
-REAL(fwrite);
+// The run-time's calls report through errno, in their own calling convention.
 size_t __cdecl fwrite_wrapper(const void *buffer, size_t size, size_t count, FILE *stream)
 {
     if (FailThisCall(reinterpret_cast<void **>(&fwrite_real))) {
@@ -214,18 +179,6 @@ size_t __cdecl fwrite_wrapper(const void *buffer, size_t size, size_t count, FIL
     return fwrite_real(buffer, size, count, stream);
 }
 
-// Folders, finding, attributes.
-REAL(CreateDirectoryA);
-BOOL WINAPI CreateDirectoryA_wrapper(LPCSTR path, LPSECURITY_ATTRIBUTES security)
-{
-    if (FailThisCall(reinterpret_cast<void **>(&CreateDirectoryA_real), path)) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return FALSE;
-    }
-    return CreateDirectoryA_real(path, security);
-}
-
-REAL(_chdir);
 int __cdecl _chdir_wrapper(const char *path)
 {
     if (FailThisCall(reinterpret_cast<void **>(&_chdir_real), path)) {
@@ -236,128 +189,6 @@ int __cdecl _chdir_wrapper(const char *path)
     return _chdir_real(path);
 }
 
-REAL(FindFirstFileA);
-HANDLE WINAPI FindFirstFileA_wrapper(LPCSTR pattern, LPWIN32_FIND_DATAA found)
-{
-    if (FailThisCall(reinterpret_cast<void **>(&FindFirstFileA_real), pattern)) {
-        SetLastError(ERROR_FILE_NOT_FOUND);
-        return INVALID_HANDLE_VALUE;
-    }
-    return FindFirstFileA_real(pattern, found);
-}
-
-REAL(FindClose);
-BOOL WINAPI FindClose_wrapper(HANDLE search)
-{
-    if (FailThisCall(reinterpret_cast<void **>(&FindClose_real))) {
-        FindClose_real(search);
-        SetLastError(ERROR_INVALID_HANDLE);
-        return FALSE;
-    }
-    return FindClose_real(search);
-}
-
-// The registry: reads find nothing, writes are refused.
-REAL(RegOpenKeyExA);
-LSTATUS WINAPI RegOpenKeyExA_wrapper(HKEY root, LPCSTR path, DWORD options, REGSAM access, PHKEY key)
-{
-    if (FailThisCall(reinterpret_cast<void **>(&RegOpenKeyExA_real)))
-        return ERROR_FILE_NOT_FOUND;
-    return RegOpenKeyExA_real(root, path, options, access, key);
-}
-
-REAL(RegQueryValueExA);
-LSTATUS WINAPI RegQueryValueExA_wrapper(HKEY key, LPCSTR name, LPDWORD reserved, LPDWORD type, LPBYTE data,
-                                     LPDWORD size)
-{
-    if (FailThisCall(reinterpret_cast<void **>(&RegQueryValueExA_real)))
-        return ERROR_FILE_NOT_FOUND;
-    return RegQueryValueExA_real(key, name, reserved, type, data, size);
-}
-
-REAL(RegEnumKeyA);
-LSTATUS WINAPI RegEnumKeyA_wrapper(HKEY key, DWORD index, LPSTR name, DWORD size)
-{
-    if (FailThisCall(reinterpret_cast<void **>(&RegEnumKeyA_real)))
-        return ERROR_FILE_NOT_FOUND;
-    return RegEnumKeyA_real(key, index, name, size);
-}
-
-REAL(RegCreateKeyA);
-LSTATUS WINAPI RegCreateKeyA_wrapper(HKEY root, LPCSTR path, PHKEY key)
-{
-    if (FailThisCall(reinterpret_cast<void **>(&RegCreateKeyA_real)))
-        return ERROR_ACCESS_DENIED;
-    return RegCreateKeyA_real(root, path, key);
-}
-
-REAL(RegCreateKeyExA);
-LSTATUS WINAPI RegCreateKeyExA_wrapper(HKEY root, LPCSTR path, DWORD reserved, LPSTR keyClass, DWORD options,
-                                    REGSAM access, const LPSECURITY_ATTRIBUTES security, PHKEY key,
-                                    LPDWORD disposition)
-{
-    if (FailThisCall(reinterpret_cast<void **>(&RegCreateKeyExA_real)))
-        return ERROR_ACCESS_DENIED;
-    return RegCreateKeyExA_real(root, path, reserved, keyClass, options, access, security, key, disposition);
-}
-
-REAL(RegSetValueExA);
-LSTATUS WINAPI RegSetValueExA_wrapper(HKEY key, LPCSTR name, DWORD reserved, DWORD type, const BYTE *data,
-                                   DWORD size)
-{
-    if (FailThisCall(reinterpret_cast<void **>(&RegSetValueExA_real)))
-        return ERROR_ACCESS_DENIED;
-    return RegSetValueExA_real(key, name, reserved, type, data, size);
-}
-
-REAL(RegDeleteKeyA);
-LSTATUS WINAPI RegDeleteKeyA_wrapper(HKEY root, LPCSTR path)
-{
-    if (FailThisCall(reinterpret_cast<void **>(&RegDeleteKeyA_real)))
-        return ERROR_ACCESS_DENIED;
-    return RegDeleteKeyA_real(root, path);
-}
-
-REAL(RegDeleteValueA);
-LSTATUS WINAPI RegDeleteValueA_wrapper(HKEY key, LPCSTR name)
-{
-    if (FailThisCall(reinterpret_cast<void **>(&RegDeleteValueA_real)))
-        return ERROR_ACCESS_DENIED;
-    return RegDeleteValueA_real(key, name);
-}
-
-REAL(RegCloseKey);
-LSTATUS WINAPI RegCloseKey_wrapper(HKEY key)
-{
-    if (FailThisCall(reinterpret_cast<void **>(&RegCloseKey_real))) {
-        RegCloseKey_real(key);
-        return ERROR_INVALID_HANDLE;
-    }
-    return RegCloseKey_real(key);
-}
-
-// Memory.
-REAL(GlobalAlloc);
-HGLOBAL WINAPI GlobalAlloc_wrapper(UINT flags, SIZE_T bytes)
-{
-    if (FailThisCall(reinterpret_cast<void **>(&GlobalAlloc_real))) {
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        return nullptr;
-    }
-    return GlobalAlloc_real(flags, bytes);
-}
-
-REAL(GlobalLock);
-LPVOID WINAPI GlobalLock_wrapper(HGLOBAL memory)
-{
-    if (FailThisCall(reinterpret_cast<void **>(&GlobalLock_real))) {
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        return nullptr;
-    }
-    return GlobalLock_real(memory);
-}
-
-REAL(malloc);
 void *__cdecl malloc_wrapper(size_t bytes)
 {
     if (FailThisCall(reinterpret_cast<void **>(&malloc_real))) {
@@ -367,48 +198,6 @@ void *__cdecl malloc_wrapper(size_t bytes)
     return malloc_real(bytes);
 }
 
-// Resources, also the version resources of other files.
-REAL(FindResourceA);
-HRSRC WINAPI FindResourceA_wrapper(HMODULE module, LPCSTR name, LPCSTR type)
-{
-    if (FailThisCall(reinterpret_cast<void **>(&FindResourceA_real))) {
-        SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
-        return nullptr;
-    }
-    return FindResourceA_real(module, name, type);
-}
-
-REAL(LoadResource);
-HGLOBAL WINAPI LoadResource_wrapper(HMODULE module, HRSRC resource)
-{
-    if (FailThisCall(reinterpret_cast<void **>(&LoadResource_real))) {
-        SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
-        return nullptr;
-    }
-    return LoadResource_real(module, resource);
-}
-
-REAL(LockResource);
-LPVOID WINAPI LockResource_wrapper(HGLOBAL resource)
-{
-    if (FailThisCall(reinterpret_cast<void **>(&LockResource_real))) {
-        SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
-        return nullptr;
-    }
-    return LockResource_real(resource);
-}
-
-REAL(SizeofResource);
-DWORD WINAPI SizeofResource_wrapper(HMODULE module, HRSRC resource)
-{
-    if (FailThisCall(reinterpret_cast<void **>(&SizeofResource_real))) {
-        SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
-        return 0;
-    }
-    return SizeofResource_real(module, resource);
-}
-
-REAL(LoadStringA);
 int WINAPI LoadStringA_wrapper(HINSTANCE module, UINT id, LPSTR text, int size)
 {
     if (FailThisCall(reinterpret_cast<void **>(&LoadStringA_real))) {
@@ -420,79 +209,8 @@ int WINAPI LoadStringA_wrapper(HINSTANCE module, UINT id, LPSTR text, int size)
     return LoadStringA_real(module, id, text, size);
 }
 
-REAL(LoadIconA);
-HICON WINAPI LoadIconA_wrapper(HINSTANCE module, LPCSTR name)
-{
-    if (FailThisCall(reinterpret_cast<void **>(&LoadIconA_real))) {
-        SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
-        return nullptr;
-    }
-    return LoadIconA_real(module, name);
-}
-
-REAL(LoadCursorA);
-HCURSOR WINAPI LoadCursorA_wrapper(HINSTANCE module, LPCSTR name)
-{
-    if (FailThisCall(reinterpret_cast<void **>(&LoadCursorA_real))) {
-        SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
-        return nullptr;
-    }
-    return LoadCursorA_real(module, name);
-}
-
-REAL(GetFileVersionInfoSizeA);
-DWORD WINAPI GetFileVersionInfoSizeA_wrapper(LPCSTR path, LPDWORD handle)
-{
-    if (FailThisCall(reinterpret_cast<void **>(&GetFileVersionInfoSizeA_real), path)) {
-        SetLastError(ERROR_RESOURCE_TYPE_NOT_FOUND);
-        return 0;
-    }
-    return GetFileVersionInfoSizeA_real(path, handle);
-}
-
-REAL(GetFileVersionInfoA);
-BOOL WINAPI GetFileVersionInfoA_wrapper(LPCSTR path, DWORD handle, DWORD size, LPVOID block)
-{
-    if (FailThisCall(reinterpret_cast<void **>(&GetFileVersionInfoA_real), path)) {
-        SetLastError(ERROR_RESOURCE_TYPE_NOT_FOUND);
-        return FALSE;
-    }
-    return GetFileVersionInfoA_real(path, handle, size, block);
-}
-
-REAL(VerQueryValueA);
-BOOL WINAPI VerQueryValueA_wrapper(LPCVOID block, LPCSTR name, LPVOID *value, PUINT length)
-{
-    if (FailThisCall(reinterpret_cast<void **>(&VerQueryValueA_real))) {
-        SetLastError(ERROR_RESOURCE_TYPE_NOT_FOUND);
-        return FALSE;
-    }
-    return VerQueryValueA_real(block, name, value, length);
-}
-
-// Libraries and their entries. An entry the program looks up by name is itself handed
-// out as its wrapper when it is a point, so that run-time loaded calls are counted too.
-REAL(LoadLibraryA);
-HMODULE WINAPI LoadLibraryA_wrapper(LPCSTR name)
-{
-    if (FailThisCall(reinterpret_cast<void **>(&LoadLibraryA_real), name)) {
-        SetLastError(ERROR_MOD_NOT_FOUND);
-        return nullptr;
-    }
-    return LoadLibraryA_real(name);
-}
-
-REAL(GetModuleHandleA);
-HMODULE WINAPI GetModuleHandleA_wrapper(LPCSTR name)
-{
-    if (FailThisCall(reinterpret_cast<void **>(&GetModuleHandleA_real), name)) {
-        SetLastError(ERROR_MOD_NOT_FOUND);
-        return nullptr;
-    }
-    return GetModuleHandleA_real(name);
-}
-
-REAL(GetProcAddress);
+// An entry the program looks up by name is itself handed out as its wrapper when it is a
+// point, so that run-time loaded calls are counted too.
 FARPROC WINAPI GetProcAddress_wrapper(HMODULE module, LPCSTR name)
 {
     if (FailThisCall(reinterpret_cast<void **>(&GetProcAddress_real))) {
@@ -509,39 +227,7 @@ FARPROC WINAPI GetProcAddress_wrapper(HMODULE module, LPCSTR name)
     return reinterpret_cast<FARPROC>(point->wrapper);
 }
 
-// Dialogs and windows.
-REAL(CreateDialogParamA);
-HWND WINAPI CreateDialogParamA_wrapper(HINSTANCE module, LPCSTR name, HWND owner, DLGPROC procedure, LPARAM value)
-{
-    if (FailThisCall(reinterpret_cast<void **>(&CreateDialogParamA_real))) {
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        return nullptr;
-    }
-    return CreateDialogParamA_real(module, name, owner, procedure, value);
-}
-
-REAL(DialogBoxParamA);
-INT_PTR WINAPI DialogBoxParamA_wrapper(HINSTANCE module, LPCSTR name, HWND owner, DLGPROC procedure, LPARAM value)
-{
-    if (FailThisCall(reinterpret_cast<void **>(&DialogBoxParamA_real))) {
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        return -1;
-    }
-    return DialogBoxParamA_real(module, name, owner, procedure, value);
-}
-
-REAL(RegisterClassA);
-ATOM WINAPI RegisterClassA_wrapper(const WNDCLASSA *windowClass)
-{
-    if (FailThisCall(reinterpret_cast<void **>(&RegisterClassA_real))) {
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        return 0;
-    }
-    return RegisterClassA_real(windowClass);
-}
-
-// Starting programs: the start fails as for a program that is not there.
-REAL(WinExec);
+// The start of a program is logged with its result.
 UINT WINAPI WinExec_wrapper(LPCSTR commandLine, UINT show)
 {
     if (FailThisCall(reinterpret_cast<void **>(&WinExec_real), commandLine)) {
@@ -553,19 +239,6 @@ UINT WINAPI WinExec_wrapper(LPCSTR commandLine, UINT show)
     return result;
 }
 
-REAL(ShellExecuteA);
-HINSTANCE WINAPI ShellExecuteA_wrapper(HWND owner, LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCSTR folder,
-                                    INT show)
-{
-    if (FailThisCall(reinterpret_cast<void **>(&ShellExecuteA_real), file)) {
-        SetLastError(ERROR_FILE_NOT_FOUND);
-        return reinterpret_cast<HINSTANCE>(SE_ERR_FNF);
-    }
-    return ShellExecuteA_real(owner, verb, file, parameters, folder, show);
-}
-
-#undef REAL
-
 // A table row whose wrapper is checked against the system's own declaration: a wrong
 // argument list or calling convention does not compile.
 template <typename Function>
@@ -574,64 +247,18 @@ FaultPoint Point(const char *name, const char *kind, Function wrapper, Function 
     return {name, kind, reinterpret_cast<void *>(wrapper), reinterpret_cast<void **>(real), 0};
 }
 
-#define POINT(function, kind) Point<decltype(&::function)>(#function, kind, &function##_wrapper, &function##_real)
+#define FAILS(function, kind, result, error, path, closing)                                     \
+    Point<decltype(&::function)>(#function, kind,                                               \
+                                 &Common<decltype(&::function)>::Wrapper<function##_real,       \
+                                                                         intptr_t(result),      \
+                                                                         error, path, closing>, \
+                                 &function##_real),
+#define OWN(function, kind) Point<decltype(&::function)>(#function, kind, &function##_wrapper, &function##_real),
 
-FaultPoint points[] = {
-    POINT(_lopen, "open"),
-    POINT(CreateFileA, "open"),
-    POINT(_lcreat, "create"),
-    POINT(_lread, "read"),
-    POINT(GetProfileStringA, "read"),
-    POINT(GetPrivateProfileStringA, "read"),
-    POINT(_lwrite, "write"),
-    POINT(WritePrivateProfileStringA, "write"),
-    POINT(fwrite, "write"),
-    POINT(_llseek, "seek"),
-    POINT(_lclose, "close"),
-    POINT(CloseHandle, "close"),
-    POINT(DeleteFileA, "delete"),
-    POINT(MoveFileA, "rename"),
-    POINT(SetFileTime, "stamp"),
-    POINT(DosDateTimeToFileTime, "stamp"),
-    POINT(LocalFileTimeToFileTime, "stamp"),
-    POINT(CreateDirectoryA, "folder"),
-    POINT(_chdir, "folder"),
-    POINT(FindFirstFileA, "find"),
-    POINT(FindClose, "find"),
-    POINT(GetFileInformationByHandle, "attributes"),
-    POINT(RegOpenKeyExA, "registry"),
-    POINT(RegQueryValueExA, "registry"),
-    POINT(RegEnumKeyA, "registry"),
-    POINT(RegCreateKeyA, "registry"),
-    POINT(RegCreateKeyExA, "registry"),
-    POINT(RegSetValueExA, "registry"),
-    POINT(RegDeleteKeyA, "registry"),
-    POINT(RegDeleteValueA, "registry"),
-    POINT(RegCloseKey, "registry"),
-    POINT(GlobalAlloc, "memory"),
-    POINT(GlobalLock, "memory"),
-    POINT(malloc, "memory"),
-    POINT(FindResourceA, "resource"),
-    POINT(LoadResource, "resource"),
-    POINT(LockResource, "resource"),
-    POINT(SizeofResource, "resource"),
-    POINT(LoadStringA, "resource"),
-    POINT(LoadIconA, "resource"),
-    POINT(LoadCursorA, "resource"),
-    POINT(GetFileVersionInfoSizeA, "resource"),
-    POINT(GetFileVersionInfoA, "resource"),
-    POINT(VerQueryValueA, "resource"),
-    POINT(LoadLibraryA, "library"),
-    POINT(GetModuleHandleA, "library"),
-    POINT(GetProcAddress, "library"),
-    POINT(CreateDialogParamA, "window"),
-    POINT(DialogBoxParamA, "window"),
-    POINT(RegisterClassA, "window"),
-    POINT(WinExec, "program"),
-    POINT(ShellExecuteA, "program"),
-};
+FaultPoint points[] = {FAULT_POINTS(FAILS, OWN)};
 
-#undef POINT
+#undef OWN
+#undef FAILS
 
 }  // namespace
 

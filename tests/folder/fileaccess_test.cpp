@@ -56,7 +56,7 @@ TEST_F(FileAccess, AFileAnotherProcessHoldsOpensOnceItIsReleased)
 // own control unless told otherwise, so the test reads copies under other names.
 std::string FakeControl(const std::string &version, const std::string &folder)
 {
-    std::string source = scenario::BuildFolder() + "tests\\probes\\hhctrl\\" + version + "\\hhctrl.ocx";
+    std::string source = scenario::BuildFolder() + "tests\\fakes\\hhctrl\\" + version + "\\hhctrl.ocx";
     std::string copy = folder + "control-" + version + ".dll";
     EXPECT_TRUE(CopyFileA(source.c_str(), copy.c_str(), FALSE)) << source;
     return copy;

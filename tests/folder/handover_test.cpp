@@ -145,7 +145,6 @@ TEST_F(DeleteRegistryTreeTest, ATreeTooDeepToNameIsLeftWhole)
         RegCloseKey(key);
 }
 
-
 TEST(RemoveShellExtensionRegistrations, TheInfoTipHandlerGoesOnlyWhenItNamesAProductClass)
 {
     struct Case {
@@ -158,7 +157,6 @@ TEST(RemoveShellExtensionRegistrations, TheInfoTipHandlerGoesOnlyWhenItNamesAPro
     const Case cases[] = {
         {"the stub's class", "{3f8a61d4-5c27-11ce-8b14-6a7c2e91d0f0}", REG_SZ, true, true},
         {"the last class, in capitals", "{3F8A61D3-5C27-11CE-8B14-6A7C2E91D0F0}", REG_SZ, true, true},
-        {"stored without its terminator", "{3f8a61d1-5c27-11ce-8b14-6a7c2e91d0f0}", REG_SZ, false, true},
         {"another archiver's class", "{8a9b1c2d-3e4f-4a5b-9c6d-7e8f9a0b1c2d}", REG_SZ, true, false},
         {"a class beside the product's", "{3f8a61d8-5c27-11ce-8b14-6a7c2e91d0f0}", REG_SZ, true, false},
         {"a product class and more", "{3f8a61d4-5c27-11ce-8b14-6a7c2e91d0f0}x", REG_SZ, true, false},
@@ -182,6 +180,23 @@ TEST(RemoveShellExtensionRegistrations, TheInfoTipHandlerGoesOnlyWhenItNamesAPro
         EXPECT_EQ(c.removed, !scenario::KeyExists(HKEY_CLASSES_ROOT, InfoTipHandlerKey));
         EXPECT_TRUE(scenario::KeyExists(HKEY_CLASSES_ROOT, ".ZIP\\ShellEx"));
     }
+}
+
+// A handler value that names a product class but is stored without its terminator is the
+// product's too. The case is what the registry really holds after the write: a value the
+// registry completed with a terminator would not try the path for one without.
+TEST(RemoveShellExtensionRegistrations, TheInfoTipHandlerStoredWithoutItsTerminatorGoes)
+{
+    ScratchRegistry registry;
+    const std::string classId = "{3f8a61d1-5c27-11ce-8b14-6a7c2e91d0f0}";
+    ScratchRegistry::Set(HKEY_CLASSES_ROOT, InfoTipHandlerKey, nullptr, classId, REG_SZ, false);
+    DWORD stored = ScratchRegistry::StoredSize(HKEY_CLASSES_ROOT, InfoTipHandlerKey, nullptr);
+    if (stored != classId.size())
+        GTEST_SKIP() << "the registry holds the value in " << stored << " bytes, with a terminator it "
+                     << "added: a value without one cannot be made here";
+    EXPECT_EQ(1, RemoveShellExtensionRegistrations());
+    EXPECT_FALSE(scenario::KeyExists(HKEY_CLASSES_ROOT, InfoTipHandlerKey));
+    EXPECT_TRUE(scenario::KeyExists(HKEY_CLASSES_ROOT, ".ZIP\\ShellEx"));
 }
 
 // A medium in `folder`: the seven documentation files with one stamp, and setup.cx.

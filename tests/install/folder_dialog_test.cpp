@@ -7,9 +7,9 @@
 #include <shlobj.h>
 
 #include <map>
-#include <regex>
 
 #include "base/catalogue.h"
+#include "tests/support/dialog_script.h"
 #include "tests/support/scenario.h"
 
 namespace install {
@@ -100,71 +100,14 @@ Template ReadTemplate(const std::string &program, int id)
     return result;
 }
 
-// What the resource script says of one control or of the dialog: kind, text, id and place.
-struct Declared {
-    std::string kind;  // LTEXT, EDITTEXT, PUSHBUTTON, DEFPUSHBUTTON, DIALOG
-    std::string text;
-    int id = 0;
-    short x = 0, y = 0, cx = 0, cy = 0;
-};
-
-std::string ReadSource(const std::string &relative)
-{
-    std::string path = CX_SOURCE_FOLDER + relative;
-    for (char &c : path)
-        if (c == '/')
-            c = '\\';
-    return scenario::ReadFile(path);
-}
-
-// The script's UTF-8 text in the ANSI code page the built template is read back in.
-std::string Utf8ToAnsi(const std::string &text)
-{
-    wchar_t wide[1024] = L"";
-    int length = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), int(text.size()), wide, 1023);
-    char ansi[1024] = "";
-    WideCharToMultiByte(1252, 0, wide, length, ansi, sizeof ansi - 1, nullptr, nullptr);
-    return ansi;
-}
-
-// Dialog 100 as folder/dialog/install_folder.rc declares it, its ids resolved through the
-// header the script and the code include (and the system's IDOK, IDCANCEL).
-std::vector<Declared> DeclaredFolderDialog()
-{
-    std::map<std::string, int> ids = {{"IDOK", IDOK}, {"IDCANCEL", IDCANCEL}, {"-1", -1}};
-    std::string header = ReadSource("folder/dialog/install_folder_ids.h");
-    std::regex define(R"(#define\s+(\w+)\s+(\d+))");
-    for (std::sregex_iterator m(header.begin(), header.end(), define), end; m != end; ++m)
-        ids[(*m)[1]] = std::stoi((*m)[2]);
-
-    std::string script = ReadSource("folder/dialog/install_folder.rc");
-    std::vector<Declared> declared;
-    std::regex dialog(R"((\w+)\s+DIALOG\s+(\d+),\s*(\d+),\s*(\d+),\s*(\d+))");
-    std::smatch d;
-    if (!std::regex_search(script, d, dialog) || !ids.count(d[1])) {
-        ADD_FAILURE() << "no DIALOG statement in install_folder.rc";
-        return declared;
-    }
-    declared.push_back({"DIALOG", "", ids[d[1]], short(std::stoi(d[2])), short(std::stoi(d[3])),
-                        short(std::stoi(d[4])), short(std::stoi(d[5]))});
-    std::regex control(
-        R"re(\b(LTEXT|EDITTEXT|DEFPUSHBUTTON|PUSHBUTTON)\s+(?:"((?:[^"]|"")*)",\s*)?(-1|\w+),\s*(\d+),\s*(\d+),\s*(\d+),\s*(\d+))re");
-    for (std::sregex_iterator m(script.begin(), script.end(), control), end; m != end; ++m) {
-        const std::smatch &c = *m;
-        EXPECT_TRUE(ids.count(c[3])) << "unknown id " << c[3];
-        declared.push_back({c[1], Utf8ToAnsi(c[2]), ids[c[3]], short(std::stoi(c[4])),
-                            short(std::stoi(c[5])), short(std::stoi(c[6])), short(std::stoi(c[7]))});
-    }
-    return declared;
-}
-
 // The built dialog 100 is the one folder/dialog/install_folder.rc declares, control by
 // control, and has the styles the folder dialog relies on: the statics are plain visible
 // children without a group of their own (the wait writes into 106 and 107), the field
 // converts to the OEM code page and scrolls, OK is the default button.
 TEST(FolderDialogTemplate, IsTheDeclaredDialog)
 {
-    std::vector<Declared> declared = DeclaredFolderDialog();
+    std::vector<dialog_script::Declared> declared =
+        dialog_script::DeclaredDialog("folder/dialog/install_folder.rc", {"folder/dialog/install_folder_ids.h"});
     ASSERT_EQ(8u, declared.size()) << "the dialog and its seven controls";
     Template dialog = ReadTemplate(scenario::SetupExe(), declared[0].id);
     EXPECT_EQ(DWORD(DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT), dialog.style);
@@ -185,7 +128,7 @@ TEST(FolderDialogTemplate, IsTheDeclaredDialog)
     ASSERT_EQ(declared.size() - 1, dialog.items.size());
     for (size_t i = 0; i < dialog.items.size(); i++) {
         const Item &item = dialog.items[i];
-        const Declared &want = declared[i + 1];
+        const dialog_script::Declared &want = declared[i + 1];
         SCOPED_TRACE(want.kind + " " + std::to_string(want.id));
         EXPECT_EQ(want.id, item.id);
         EXPECT_EQ(want.text, item.text);

@@ -133,4 +133,13 @@ void Scenario::HoldFile(const std::string &path, DWORD milliseconds)
     driver::WaitForWindow(holders_.back().id, "CxFileHolder", nullptr);
 }
 
+void Scenario::ReleaseFiles()
+{
+    for (auto &holder : holders_) {
+        for (HWND window : driver::TopLevelWindows(holder.id, "CxFileHolder"))
+            PostMessageA(window, WM_CLOSE, 0, 0);
+        driver::WaitForExit(holder);
+    }
+}
+
 }  // namespace install

@@ -51,9 +51,11 @@ protected:
     void ExpectFailureEnd();
     // The setup ends (exit code 0) and started the main program with its hand-off.
     void ExpectHandOff();
-    // Holds `path` open without sharing until `milliseconds` have passed (0: until the
-    // end of the test).
+    // Holds `path` open without sharing until `milliseconds` have passed (0: until
+    // ReleaseFiles or the end of the test).
     void HoldFile(const std::string &path, DWORD milliseconds = 0);
+    // Lets every held file go now: each holder's window is closed, and it has ended.
+    void ReleaseFiles();
 
     std::string base_;     // the scenario's folder under C:\cxtest, with its separator
     std::string install_;  // base_ + "Corvex", not yet there

@@ -17,7 +17,7 @@ std::string BuiltStub()
 
 std::string FakeStub(const std::string &version)
 {
-    return scenario::BuildFolder() + "tests\\install\\stubs\\" + version + "\\CXSHLSTB.DLL";
+    return scenario::BuildFolder() + "tests\\fakes\\stubs\\" + version + "\\CXSHLSTB.DLL";
 }
 
 bool SameTimes(const std::string &path, const FILETIME &stamp)
@@ -150,12 +150,15 @@ TEST_P(AnotherStubVersion, IsWaitedForAndOverwritten)
     CreateDirectoryA(install_.c_str(), nullptr);
     std::string stub = install_ + "\\CXSHLSTB.DLL";
     ASSERT_TRUE(CopyFileA(FakeStub(GetParam()).c_str(), stub.c_str(), FALSE));
-    HoldFile(stub, 2500);
+    // Held until the wait has shown its first asterisk: the setup's start-up, however long
+    // it takes, is not part of the wait.
+    HoldFile(stub);
     StartSetup(Medium("sample"));
     ASSERT_NE(nullptr, dialog_);
     DWORD pressed = GetTickCount();
     Accept(install_);
     EXPECT_LT(WhenRowShows("*", pressed), 3000u);  // waited, for more than a second and a half
+    ReleaseFiles();
     ExpectHandOff();
     EXPECT_TRUE(SameTimes(stub, WriteTime(Medium("sample") + "SETUP.EXE")));
     EXPECT_EQ(scenario::ReadFile(BuiltStub()), scenario::ReadFile(stub));
@@ -164,7 +167,9 @@ TEST_P(AnotherStubVersion, IsWaitedForAndOverwritten)
 TEST_F(Handover, TheWaitIsShownInTheDialogUntilTheExtensionIsFree)
 {
     CreateDirectoryA(install_.c_str(), nullptr);
-    HoldFile(install_ + "\\cxshlex1.dll", 3000);
+    // Held until the test has seen two asterisks, however long the setup takes to come
+    // up: a hold of fixed length, counted from before the start, could end before them.
+    HoldFile(install_ + "\\" REAL_EXTENSION_NAME);
     StartSetup(Medium("sample"));
     ASSERT_NE(nullptr, dialog_);
     std::string status = driver::ControlText(dialog_, IDC_FOLDER_STATUS);
@@ -189,6 +194,7 @@ TEST_F(Handover, TheWaitIsShownInTheDialogUntilTheExtensionIsFree)
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog_, IDC_FOLDER_FIELD)));
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog_, IDOK)));
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog_, IDCANCEL)));
+    ReleaseFiles();
     ExpectHandOff();
 }
 

@@ -111,7 +111,7 @@ protected:
             SetString(HKEY_CURRENT_USER, overrides, "hhctrl.ocx", "");
             return;
         }
-        std::string source = scenario::BuildFolder() + "tests\\probes\\hhctrl\\" + version + "\\hhctrl.ocx";
+        std::string source = scenario::BuildFolder() + "tests\\fakes\\hhctrl\\" + version + "\\hhctrl.ocx";
         ASSERT_TRUE(CopyFileA(source.c_str(), (folder_ + "hhctrl.ocx").c_str(), FALSE)) << source;
         SetString(HKEY_CURRENT_USER, overrides, "hhctrl.ocx", "native");
     }

@@ -46,8 +46,23 @@ void ScratchRegistry::Set(HKEY root, const char *key, const char *name, const st
     HKEY handle;
     ASSERT_EQ(RegCreateKeyExA(root, key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &handle, nullptr),
               ERROR_SUCCESS) << key;
+    // The system adds the terminator a caller left out of a text when a zero byte follows
+    // the data (Wine as Windows does): a text to be kept without one is followed by another.
+    std::string bytes = terminator ? data : data + '\x01';
     DWORD size = static_cast<DWORD>(data.size() + (terminator ? 1 : 0));
-    EXPECT_EQ(RegSetValueExA(handle, name, 0, type, reinterpret_cast<const BYTE *>(data.c_str()), size),
+    EXPECT_EQ(RegSetValueExA(handle, name, 0, type, reinterpret_cast<const BYTE *>(bytes.c_str()), size),
               ERROR_SUCCESS);
     RegCloseKey(handle);
+}
+
+DWORD ScratchRegistry::StoredSize(HKEY root, const char *key, const char *name)
+{
+    HKEY handle;
+    if (RegOpenKeyExA(root, key, 0, KEY_QUERY_VALUE, &handle) != ERROR_SUCCESS)
+        return 0;
+    DWORD size = 0;
+    if (RegQueryValueExA(handle, name, nullptr, nullptr, nullptr, &size) != ERROR_SUCCESS)
+        size = 0;
+    RegCloseKey(handle);
+    return size;
 }

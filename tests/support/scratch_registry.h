@@ -13,9 +13,13 @@ public:
     ~ScratchRegistry();  // maps them back and deletes the scratch keys
 
     // Sets a value (REG_SZ unless told otherwise, the terminator counted) under root\key,
-    // creating the key; `name` null is the key's default value.
+    // creating the key; `name` null is the key's default value. A text without its
+    // terminator is written so that the registry keeps it so (StoredSize tells).
     static void Set(HKEY root, const char *key, const char *name, const std::string &data,
                     DWORD type = REG_SZ, bool terminator = true);
+    // The size in bytes of the value as the registry holds it, as RegQueryValueExA reports
+    // it; 0 when there is none.
+    static DWORD StoredSize(HKEY root, const char *key, const char *name);
 
 private:
     std::string path_;

@@ -3,9 +3,12 @@
 // The process-wide ProgressDialog stays unset: the dialog answers as the window it is.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
+#include <vector>
 
 #include "tests/support/boxes.h"
+#include "tests/support/dialog_script.h"
 #include "base/catalogue.h"
 #include "transfer/manifest.h"
 #include "transfer/progress.h"
@@ -81,24 +84,23 @@ TEST_F(ProgressDialogTest, IsBuiltAsItsTemplateSays)
     GetWindowRect(dialog_, &frame);
     EXPECT_NEAR(GetSystemMetrics(SM_CXSCREEN) / 2, (frame.left + frame.right) / 2, 1);
     EXPECT_NEAR(GetSystemMetrics(SM_CYSCREEN) / 2, (frame.top + frame.bottom) / 2, 1);
-    RECT size = {0, 0, 188, 70};
+    // The dialog and its controls where transfer/progress.rc puts them, each place and size
+    // converted one by one, as the dialog manager does, and in the script's order.
+    std::vector<dialog_script::Declared> declared =
+        dialog_script::DeclaredDialog("transfer/progress.rc", {"transfer/progress_ids.h", "base/names.h"});
+    ASSERT_EQ(5u, declared.size()) << "the dialog and its four controls";
+    RECT size = {0, 0, declared[0].cx, declared[0].cy};
     MapDialogRect(dialog_, &size);
     RECT client;
     GetClientRect(dialog_, &client);
     EXPECT_EQ(size.right, client.right);
     EXPECT_EQ(size.bottom, client.bottom);
 
-    struct Control {
-        int id;
-        const char *className;
-        const char *text;
-        RECT units;  // x, y, width, height in dialog units
-        LONG style;  // style bits it must have
-    } const controls[] = {
-        {103, "Static", "Installiere", {0, 6, 188, 8}, SS_CENTER},
-        {104, "Static", "", {0, 18, 188, 8}, SS_CENTER},
-        {100, "Meter", "", {16, 30, 156, 12}, 0},
-        {IDCANCEL, "Button", "&Abbrechen", {69, 48, 50, 16}, BS_DEFPUSHBUTTON | WS_TABSTOP},
+    // The styles the dialog relies on, by the kind of statement.
+    const std::map<std::string, std::pair<std::string, LONG>> kinds = {
+        {"CTEXT", {"Static", SS_CENTER}},
+        {"CONTROL", {"", 0}},
+        {"DEFPUSHBUTTON", {"Button", BS_DEFPUSHBUTTON | WS_TABSTOP}},
     };
     // The meter has a border (the dialog manager may turn WS_BORDER into a 3-D edge).
     HWND meter = GetDlgItem(dialog_, IDC_PROGRESS_METER);
@@ -109,22 +111,24 @@ TEST_F(ProgressDialogTest, IsBuiltAsItsTemplateSays)
     EXPECT_LT(meterClient.bottom, meterFrame.bottom - meterFrame.top);
 
     HWND previous = nullptr;
-    for (const Control &c : controls) {
-        SCOPED_TRACE(c.id);
+    for (size_t i = 1; i < declared.size(); i++) {
+        const dialog_script::Declared &c = declared[i];
+        SCOPED_TRACE(c.kind + " " + std::to_string(c.id));
+        ASSERT_TRUE(kinds.count(c.kind));
         HWND control = GetDlgItem(dialog_, c.id);
         ASSERT_NE(nullptr, control);
-        // In the template's order.
         EXPECT_EQ(previous == nullptr ? GetWindow(dialog_, GW_CHILD) : GetWindow(previous, GW_HWNDNEXT), control);
         previous = control;
         char className[32];
         GetClassNameA(control, className, sizeof className);
-        EXPECT_EQ(0, lstrcmpiA(c.className, className)) << className;
+        std::string wantClass = c.kind == "CONTROL" ? c.className : kinds.at(c.kind).first;
+        EXPECT_EQ(0, lstrcmpiA(wantClass.c_str(), className)) << className;
         char text[64];
         GetWindowTextA(control, text, sizeof text);
-        EXPECT_STREQ(c.text, text);
-        EXPECT_EQ(c.style | WS_VISIBLE, GetWindowLongA(control, GWL_STYLE) & (c.style | WS_VISIBLE));
-        // Place and size are converted one by one, as the dialog manager does.
-        RECT expected = c.units;
+        EXPECT_EQ(c.text, text);
+        LONG style = kinds.at(c.kind).second | WS_VISIBLE;
+        EXPECT_EQ(style, GetWindowLongA(control, GWL_STYLE) & style);
+        RECT expected = {c.x, c.y, c.cx, c.cy};
         MapDialogRect(dialog_, &expected);
         RECT actual;
         GetWindowRect(control, &actual);
@@ -134,6 +138,10 @@ TEST_F(ProgressDialogTest, IsBuiltAsItsTemplateSays)
         EXPECT_EQ(expected.right, actual.right - actual.left);
         EXPECT_EQ(expected.bottom, actual.bottom - actual.top);
     }
+    // The meter is the program's own control, the one the names header gives its class.
+    char className[32];
+    GetClassNameA(meter, className, sizeof className);
+    EXPECT_STREQ(MeterClassName, className);
 }
 
 TEST_F(ProgressDialogTest, ShowingClearsTheNameAndEnablesCancel)

@@ -1,5 +1,5 @@
 /* A library that is nothing but its version resource: a stand-in for an HTML Help
-   control of a known version. */
+   control or a stub library of a known version. */
 #include <windows.h>
 
 BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
