@@ -24,7 +24,7 @@ namespace {
 int Usage()
 {
     fprintf(stderr,
-            "usage: cxzip [-p PASSWORD-FILE | -P PASSWORD] [-0] [-D] [-N] [-T TIME] [--progress]\n"
+            "usage: cxzip [-p PASSWORD-FILE | -P PASSWORD] [-0] [-D] [-N] [-T TIME] [--progress[-fd N]]\n"
             "             [--medium MAIN=STORED --doc NAME... --setup-file NAME... --longest-folder N]\n"
             "             [--check] [--list MANIFEST] ARCHIVE FOLDER\n"
             "  -p FILE      encrypt every entry (traditional encryption) with the password read\n"
@@ -37,7 +37,8 @@ int Usage()
             "  -T TIME      every entry's time is TIME (seconds since 1970) as a clock time in\n"
             "               UTC, the same in every time zone; else each file's own, local\n"
             "  --progress   a line on standard error that follows the work (one line that\n"
-            "               updates on a terminal, a plain line every few seconds otherwise)\n"
+            "               updates on a terminal, a plain line every few seconds otherwise,\n"
+            "               every CXZIP_PROGRESS_SECONDS when set); --progress-fd N: on N\n"
             "  --medium MAIN=STORED  the rules of a medium's setup.cx: names the setup can\n"
             "               install into one folder, MAIN stored as STORED, hidden files left\n"
             "               out; each offending file is named with its rule before anything is\n"
@@ -53,6 +54,7 @@ int Usage()
 // The progress of the work, shown on standard error when asked.
 struct Progress {
     bool on = false, terminal = false;
+    FILE *to = stderr;
     uint64_t totalBytes = 0, doneBefore = 0;
     size_t totalFiles = 0, files = 0;
     double every = 5, last = 0;
@@ -75,10 +77,10 @@ void ShowProgress(uint64_t fileBytes)
     Shown.last = now;
     uint64_t done = Shown.doneBefore + fileBytes;
     unsigned percent = Shown.totalBytes ? unsigned(done * 100 / Shown.totalBytes) : 100;
-    fprintf(stderr, "%scxzip: %zu of %zu files, %llu of %llu MB (%u %%)%s", Shown.terminal ? "\r" : "",
+    fprintf(Shown.to, "%scxzip: %zu of %zu files, %llu of %llu MB (%u %%)%s", Shown.terminal ? "\r" : "",
             Shown.files, Shown.totalFiles, (unsigned long long)(done >> 20),
             (unsigned long long)(Shown.totalBytes >> 20), percent, Shown.terminal ? "\033[K" : "\n");
-    fflush(stderr);
+    fflush(Shown.to);
 }
 
 bool ReadPassword(const char *file, std::string *password)
@@ -164,6 +166,11 @@ int main(int argc, char **argv)
             fixedTime = true;
         } else if (a == "--progress") {
             Shown.on = true;
+        } else if (a == "--progress-fd" && value) {
+            long long fd = 0;
+            if (!Number(argv[++i], &fd) || !(Shown.to = fdopen(int(fd), "w")))
+                return Usage();
+            Shown.on = true;
         } else if (a == "--medium" && value) {
             std::string pair = argv[++i];
             size_t equals = pair.find('=');
@@ -205,7 +212,7 @@ int main(int argc, char **argv)
     for (const ProductFile &file : files)
         Shown.totalBytes += file.size;
     Shown.totalFiles = files.size();
-    Shown.terminal = isatty(2);
+    Shown.terminal = isatty(fileno(Shown.to));
     if (const char *every = getenv("CXZIP_PROGRESS_SECONDS"))
         Shown.every = atof(every);
     Shown.last = Now();
@@ -242,7 +249,7 @@ int main(int argc, char **argv)
         }
         if (!ok) {
             if (Shown.on && Shown.terminal)
-                fputc('\n', stderr);
+                fputc('\n', Shown.to);
             fprintf(stderr, "cxzip: %s\n", error.c_str());
             if (!check)
                 unlink(archive.c_str());
@@ -261,7 +268,7 @@ int main(int argc, char **argv)
         return 1;
     }
     if (Shown.on && Shown.terminal && Shown.totalFiles)
-        fprintf(stderr, "\rcxzip: %zu files, %llu MB\033[K\n", Shown.totalFiles,
+        fprintf(Shown.to, "\rcxzip: %zu files, %llu MB\033[K\n", Shown.totalFiles,
                 (unsigned long long)(Shown.totalBytes >> 20));
     if (manifest && manifest != stdout && fclose(manifest) != 0) {
         fprintf(stderr, "cxzip: cannot write %s: %s\n", list.c_str(), strerror(errno));
