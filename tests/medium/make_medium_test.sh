@@ -429,6 +429,8 @@ for text in "3 files, 24 product bytes; setup.cx $(stat -c %s "$scratch/medium/s
             "SETUP.EXE unsigned" "left out, hidden: .DS_Store (1 file(s)) .git/ (2 file(s))"; do
     grep -qF -- "$text" <<<"$summary" || fail "the summary says nothing of \"$text\": $summary"
 done
+[ "$(stat -c %a "$scratch/one.iso")" = "$(printf '%o' $((0666 & ~0$(umask))))" ] ||
+    fail "the image has the mode $(stat -c %a "$scratch/one.iso"), not a new file's"
 listing=$("$cxunzip" -t -c -v -P 'Vendor Secret 7' "$scratch/medium/setup.cx" 2>&1)
 ! grep -q 'DS_Store\|\.git' <<<"$listing" || fail "hidden files went into setup.cx: $listing"
 # The manifest: each entry as installed, with its size and the CRC-32 the engine finds.

@@ -303,8 +303,9 @@ void ReadProduct(const std::string &folder, const MediumRules &rules,
     if (rules.on) {
         walker.Collisions();
         if (files->size() > kMostEntries)
-            faults->push_back(std::to_string(files->size()) + " files, more than the " +
-                              std::to_string(kMostEntries) + " setup.cx can count");
+            faults->push_back("the folder holds " + std::to_string(files->size()) +
+                              " files, more than the " + std::to_string(kMostEntries) +
+                              " entries setup.cx can count");
     }
     // Byte order of the whole relative path, the main program by its stored name.
     auto key = [&rules](const ProductFile &f) {

@@ -66,35 +66,31 @@ bool ZipFileWriter::Write(const void *data, size_t size)
     return pending_.size() < kChunk || Flush();
 }
 
-bool ZipFileWriter::WriteAt(uint64_t at, const void *data, size_t size)
+// Writes or reads back `size` bytes at `at`, short transfers continued.
+bool ZipFileWriter::Transfer(bool write, uint64_t at, char *data, size_t size)
 {
-    const char *p = static_cast<const char *>(data);
     while (size > 0) {
-        ssize_t n = pwrite(fd_, p, size, off_t(at));
+        ssize_t n = write ? pwrite(fd_, data, size, off_t(at)) : pread(fd_, data, size, off_t(at));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            return Fail("cannot write " + path_, n < 0 ? errno : ENOSPC);
-        p += n;
+            return Fail((write ? "cannot write " : "cannot read back ") + path_,
+                        n < 0 ? errno : (write ? ENOSPC : EIO));
+        data += n;
         at += uint64_t(n);
         size -= size_t(n);
     }
     return true;
 }
 
+bool ZipFileWriter::WriteAt(uint64_t at, const void *data, size_t size)
+{
+    return Transfer(true, at, const_cast<char *>(static_cast<const char *>(data)), size);
+}
+
 bool ZipFileWriter::ReadBack(uint64_t at, char *data, size_t size)
 {
-    while (size > 0) {
-        ssize_t n = pread(fd_, data, size, off_t(at));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return Fail("cannot read back " + path_, n < 0 ? errno : EIO);
-        data += n;
-        at += uint64_t(n);
-        size -= size_t(n);
-    }
-    return true;
+    return Transfer(false, at, data, size);
 }
 
 bool ZipFileWriter::AddFile(const std::string &source, const std::string &name,

@@ -38,6 +38,7 @@ private:
     bool Fail(const std::string &what, int error);
     bool Write(const void *data, size_t size);
     bool Flush();
+    bool Transfer(bool write, uint64_t at, char *data, size_t size);
     bool ReadBack(uint64_t at, char *data, size_t size);
     bool WriteAt(uint64_t at, const void *data, size_t size);
 

@@ -102,21 +102,31 @@ void ZipCipher::Encrypt(char *data, size_t size)
     }
 }
 
-void AppendLocalHeader(std::string &out, const ZipRecord &c)
+namespace {
+
+// The fields the local header and the central record share, from the flags to the extra
+// field's length. With a descriptor the sizes and CRC are recorded in it too; the local
+// header keeps them, since a front-to-back reader uses the local header only.
+void PutEntryFields(std::string &out, const ZipRecord &c)
 {
-    Put32(out, 0x04034b50);
-    Put16(out, 20);
     Put16(out, c.flags);
     Put16(out, c.method);
     Put16(out, c.time);
     Put16(out, c.date);
-    // With a descriptor the sizes and CRC are recorded in it; the local header keeps
-    // them too, since a front-to-back reader uses the local header only.
     Put32(out, c.crc);
     Put32(out, c.compressed);
     Put32(out, c.uncompressed);
     Put16(out, uint32_t(c.name.size()));
     Put16(out, uint32_t(c.extra.size()));
+}
+
+}  // namespace
+
+void AppendLocalHeader(std::string &out, const ZipRecord &c)
+{
+    Put32(out, 0x04034b50);
+    Put16(out, 20);
+    PutEntryFields(out, c);
     out += c.name;
     out += c.extra;
 }
@@ -135,15 +145,7 @@ void AppendCentralRecord(std::string &out, const ZipRecord &c)
     Put32(out, 0x02014b50);
     Put16(out, 20);
     Put16(out, 20);
-    Put16(out, c.flags);
-    Put16(out, c.method);
-    Put16(out, c.time);
-    Put16(out, c.date);
-    Put32(out, c.crc);
-    Put32(out, c.compressed);
-    Put32(out, c.uncompressed);
-    Put16(out, uint32_t(c.name.size()));
-    Put16(out, uint32_t(c.extra.size()));
+    PutEntryFields(out, c);
     Put16(out, 0);  // file comment length
     Put16(out, 0);  // disk number start
     Put16(out, 0);  // internal attributes
