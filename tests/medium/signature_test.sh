@@ -34,6 +34,17 @@ osslsigncode remove-signature -in "$signed" -out "$other/unsigned.exe" >/dev/nul
 cmp -s "$built" "$other/unsigned.exe" ||
     fail "SETUP.EXE without its signature is not the built one: $(cmp "$built" "$other/unsigned.exe" 2>&1)"
 
+[ -x "$signed" ] || fail "the signed SETUP.EXE lost its run bit"
+# The signature is not older than its certificate: the medium's time (the last commit's)
+# is earlier than the start of the certificate made for this run, which it then takes.
+signing=$(sed -n 's/^[[:space:]]*Signing time: //p' <<<"$report" | head -n 1)
+start=$(openssl x509 -in "$out/keys/vendor.pem" -noout -startdate | sed 's/^notBefore=//')
+[ -n "$signing" ] && [ "$(date -d "$signing" +%s)" -ge "$(date -d "$start" +%s)" ] ||
+    fail "the signing time $signing is earlier than the certificate's start $start"
+"$root/scripts/make-medium" --verify "$out/media/signed" --build "$tree" --sign-cert "$out/keys/vendor.pem" \
+    >"$other/verify" 2>&1 && grep -qF "SETUP.EXE signed by" "$other/verify" ||
+    fail "--verify of the signed medium: $(cat "$other/verify")"
+
 for name in README.TXT CORVEX.TXT LICENSE.TXT VENDOR.TXT WHATSNEW.TXT FILE_ID.DIZ ORDER.TXT; do
     [ "$(stat -c %Y "$out/media/signed/$name")" = "$(stat -c %Y "$signed")" ] ||
         fail "$name does not carry the signed SETUP.EXE's time stamp"

@@ -1,5 +1,5 @@
 // cxunzip: the extraction engine from the command line, for people and scripts.
-//   cxunzip [-t] [-d DIR] [-f] [-s] [-c] [-o OFFSET] [-P PASSWORD] [-v] ARCHIVE [NAME...]
+//   cxunzip [-t] [-d DIR] [-f] [-s] [-c] [-o OFFSET] [-P PASSWORD | -p FILE] [-v] ARCHIVE [NAME...]
 // Exit status: 0 completed, 2 or 99 the run's result code after an abort, 1 refused or
 // called wrongly. Each text the engine would show in a box is one line on stderr.
 #include "tools/cxunzip/console.h"
@@ -18,13 +18,31 @@ namespace {
 int Usage()
 {
     fprintf(stderr,
-            "usage: cxunzip [-t] [-d DIR] [-f] [-s] [-c] [-o OFFSET] [-P PASSWORD] [-v] "
-            "ARCHIVE [NAME...]\n"
+            "usage: cxunzip [-t] [-d DIR] [-f] [-s] [-c] [-o OFFSET] [-P PASSWORD | -p FILE] "
+            "[-v] ARCHIVE [NAME...]\n"
             "  -t  test only          -d DIR  output folder (default: current folder)\n"
             "  -f  keep folders       -s      skip empty entries\n"
             "  -c  report CRC errors  -o N    first record at byte N\n"
-            "  -P  password           -v      one line per decoded entry\n");
+            "  -P  password           -v      one line per decoded entry\n"
+            "  -p FILE  the password read from FILE (a pipe: never on a command line)\n");
     return 1;
+}
+
+// The whole file, less one line end at its end.
+bool ReadPassword(const char *file, std::string *password)
+{
+    FILE *in = fopen(file, "rb");
+    if (!in)
+        return false;
+    char chunk[256];
+    size_t n;
+    while ((n = fread(chunk, 1, sizeof chunk, in)) > 0)
+        password->append(chunk, n);
+    bool ok = !ferror(in);
+    fclose(in);
+    if (!password->empty() && (*password)[password->size() - 1] == '\n')
+        password->erase(password->size() - 1);
+    return ok;
 }
 
 void PrintMessage(const char *text)
@@ -85,6 +103,11 @@ int main(int argc, char **argv)
         } else if (strcmp(a, "-o") == 0 && i + 1 < argc) {
             if (!ParseOffset(argv[++i], &options.startOffset))
                 return Usage();
+        } else if (strcmp(a, "-p") == 0 && i + 1 < argc) {
+            // From a file or a pipe, so that it never stands on a command line.
+            if (!ReadPassword(argv[++i], &password))
+                return Usage();
+            options.hasPassword = 1;
         } else if (strcmp(a, "-P") == 0 && i + 1 < argc) {
             // The password's bytes are taken as they are: archives are encrypted with bytes.
             password = argv[++i];

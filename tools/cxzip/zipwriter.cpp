@@ -35,60 +35,139 @@ void HashField(Sha256 &hash, const std::string &field)
     hash.Update(field);
 }
 
+}  // namespace
+
 // The 12-byte header that precedes an encrypted entry's data, before encryption: eleven
 // bytes that are to make each entry's key stream its own, then the check byte. Instead of
 // being drawn at random they are the start of a SHA-256 over the password and the entry
 // as stored (name, time, CRC, data), so that the same entry and password always give the
 // same bytes, two entries differ unless they are the same, and without the password the
 // bytes cannot be foretold from what the archive shows.
-std::string EncryptionHeader(const ZipEntry &e, uint32_t crc, const std::string &stored)
+EncryptionHeader::EncryptionHeader(const std::string &password, const ZipRecord &r,
+                                   uint64_t storedSize)
+    : time_(r.time), crc_(r.crc)
 {
-    Sha256 hash;
-    HashField(hash, "cxzip encryption header 1");
-    HashField(hash, e.password);
-    HashField(hash, e.name);
+    HashField(hash_, "cxzip encryption header 1");
+    HashField(hash_, password);
+    HashField(hash_, r.name);
     std::string fields;
-    Put16(fields, e.method);
-    Put16(fields, e.dosTime);
-    Put16(fields, e.dosDate);
-    Put32(fields, crc);
-    HashField(hash, fields);
-    HashField(hash, stored);
-    std::string header = hash.Finish().substr(0, 12);
+    Put16(fields, r.method);
+    Put16(fields, r.time);
+    Put16(fields, r.date);
+    Put32(fields, r.crc);
+    HashField(hash_, fields);
+    std::string length;
+    Put32(length, uint32_t(storedSize));
+    Put32(length, uint32_t(storedSize >> 32));
+    hash_.Update(length);
+}
+
+std::string EncryptionHeader::Finish(bool descriptor)
+{
+    std::string header = hash_.Finish().substr(0, 12);
     // The check byte (application note 6.1.6): the CRC's top byte, or the time's where the
     // CRC comes only after the data.
-    header[11] = char(e.descriptor ? (e.dosTime >> 8) : (crc >> 24));
+    header[11] = char(descriptor ? (time_ >> 8) : (crc_ >> 24));
     return header;
 }
 
 // Traditional encryption keys (application note 6.1.5/6.1.6).
-struct Keys {
-    uint32_t k[3] = {0x12345678u, 0x23456789u, 0x34567890u};
-    static uint32_t Step(uint32_t key, uint8_t b)
-    {
-        uint8_t one = uint8_t(b);
-        return uint32_t(crc32(key ^ 0xffffffffu, &one, 1) ^ 0xffffffffu);
-    }
-    void Update(uint8_t b)
-    {
-        k[0] = Step(k[0], b);
-        k[1] = (k[1] + (k[0] & 0xff)) * 134775813u + 1;
-        k[2] = Step(k[2], uint8_t(k[1] >> 24));
-    }
-    uint8_t Stream() const
-    {
-        uint16_t t = uint16_t(k[2] | 2);
-        return uint8_t((t * (t ^ 1)) >> 8);
-    }
-    uint8_t Encrypt(uint8_t plain)
-    {
-        uint8_t c = plain ^ Stream();
+namespace {
+uint32_t KeyStep(uint32_t key, uint8_t b)
+{
+    return uint32_t(crc32(key ^ 0xffffffffu, &b, 1) ^ 0xffffffffu);
+}
+}  // namespace
+
+ZipCipher::ZipCipher(const std::string &password) : k_{0x12345678u, 0x23456789u, 0x34567890u}
+{
+    for (unsigned char c : password)
+        Update(c);
+}
+
+void ZipCipher::Update(uint8_t plain)
+{
+    k_[0] = KeyStep(k_[0], plain);
+    k_[1] = (k_[1] + (k_[0] & 0xff)) * 134775813u + 1;
+    k_[2] = KeyStep(k_[2], uint8_t(k_[1] >> 24));
+}
+
+void ZipCipher::Encrypt(char *data, size_t size)
+{
+    for (size_t i = 0; i < size; i++) {
+        uint16_t t = uint16_t(k_[2] | 2);
+        uint8_t plain = uint8_t(data[i]);
+        data[i] = char(plain ^ uint8_t((t * (t ^ 1)) >> 8));
         Update(plain);
-        return c;
     }
-};
+}
+
+namespace {
+
+// The fields the local header and the central record share, from the flags to the extra
+// field's length. With a descriptor the sizes and CRC are recorded in it too; the local
+// header keeps them, since a front-to-back reader uses the local header only.
+void PutEntryFields(std::string &out, const ZipRecord &c)
+{
+    Put16(out, c.flags);
+    Put16(out, c.method);
+    Put16(out, c.time);
+    Put16(out, c.date);
+    Put32(out, c.crc);
+    Put32(out, c.compressed);
+    Put32(out, c.uncompressed);
+    Put16(out, uint32_t(c.name.size()));
+    Put16(out, uint32_t(c.extra.size()));
+}
 
 }  // namespace
+
+void AppendLocalHeader(std::string &out, const ZipRecord &c)
+{
+    Put32(out, 0x04034b50);
+    Put16(out, 20);
+    PutEntryFields(out, c);
+    out += c.name;
+    out += c.extra;
+}
+
+void AppendDescriptor(std::string &out, const ZipRecord &c, bool signature)
+{
+    if (signature)
+        Put32(out, 0x08074b50);
+    Put32(out, c.crc);
+    Put32(out, c.compressed);
+    Put32(out, c.uncompressed);
+}
+
+void AppendCentralRecord(std::string &out, const ZipRecord &c)
+{
+    Put32(out, 0x02014b50);
+    Put16(out, 20);
+    Put16(out, 20);
+    PutEntryFields(out, c);
+    Put16(out, 0);  // file comment length
+    Put16(out, 0);  // disk number start
+    Put16(out, 0);  // internal attributes
+    Put32(out, 0);  // external attributes
+    Put32(out, c.offset);
+    out += c.name;
+    out += c.extra;
+}
+
+void AppendEndRecord(std::string &out, uint32_t entries, uint32_t size, uint32_t start,
+                     const std::string &comment)
+{
+    Put32(out, 0x06054b50);
+    Put16(out, 0);
+    Put16(out, 0);
+    Put16(out, entries);
+    Put16(out, entries);
+    Put32(out, size);
+    Put32(out, start);
+    Put16(out, uint32_t(comment.size()));
+    out += comment;
+}
 
 std::string DeflateRaw(const std::string &data, int level)
 {
@@ -122,11 +201,14 @@ uint32_t ZipCrc32(const std::string &data)
     return uint32_t(c);
 }
 
-void ToDosTime(int64_t unixTime, uint16_t *dosDate, uint16_t *dosTime)
+void ToDosTime(int64_t unixTime, uint16_t *dosDate, uint16_t *dosTime, bool utc)
 {
     time_t t = time_t(unixTime);
     struct tm local {};
-    localtime_r(&t, &local);
+    if (utc)
+        gmtime_r(&t, &local);
+    else
+        localtime_r(&t, &local);
     int year = local.tm_year + 1900;
     if (year < 1980) {
         *dosDate = (0 << 9) | (1 << 5) | 1;
@@ -155,48 +237,23 @@ void ZipWriter::Add(const ZipEntry &e)
         flags |= 1;
     if (e.descriptor)
         flags |= 8;
+    uint32_t uncompressed = e.overrideSize ? e.uncompressedSize : uint32_t(e.data.size());
+    ZipRecord c{e.name, e.extra, flags, e.method, e.dosTime, e.dosDate, crc, 0, uncompressed,
+                Offset()};
 
     if (!e.password.empty()) {
-        Keys keys;
-        for (unsigned char c : e.password)
-            keys.Update(c);
-        std::string header = EncryptionHeader(e, crc, stored);
-        std::string encrypted;
-        encrypted.reserve(12 + stored.size());
-        for (unsigned char c : header)
-            encrypted.push_back(char(keys.Encrypt(c)));
-        for (unsigned char c : stored)
-            encrypted.push_back(char(keys.Encrypt(c)));
+        EncryptionHeader header(e.password, c, stored.size());
+        header.Feed(stored.data(), stored.size());
+        std::string encrypted = header.Finish(e.descriptor) + stored;
+        ZipCipher(e.password).Encrypt(&encrypted[0], encrypted.size());
         stored.swap(encrypted);
     }
+    c.compressed = uint32_t(stored.size());
 
-    uint32_t uncompressed = e.overrideSize ? e.uncompressedSize : uint32_t(e.data.size());
-    Central c{e.name, e.extra, flags, e.method, e.dosTime, e.dosDate, crc,
-              uint32_t(stored.size()), uncompressed, Offset()};
-
-    Put32(bytes_, 0x04034b50);
-    Put16(bytes_, 20);
-    Put16(bytes_, flags);
-    Put16(bytes_, e.method);
-    Put16(bytes_, e.dosTime);
-    Put16(bytes_, e.dosDate);
-    // With a descriptor the sizes and CRC are recorded in it; the local header keeps
-    // them too, since a front-to-back reader uses the local header only.
-    Put32(bytes_, crc);
-    Put32(bytes_, c.compressed);
-    Put32(bytes_, uncompressed);
-    Put16(bytes_, uint32_t(e.name.size()));
-    Put16(bytes_, uint32_t(e.extra.size()));
-    bytes_ += e.name;
-    bytes_ += e.extra;
+    AppendLocalHeader(bytes_, c);
     bytes_ += stored;
-    if (e.descriptor) {
-        if (e.descriptorSignature)
-            Put32(bytes_, 0x08074b50);
-        Put32(bytes_, crc);
-        Put32(bytes_, c.compressed);
-        Put32(bytes_, uncompressed);
-    }
+    if (e.descriptor)
+        AppendDescriptor(bytes_, c, e.descriptorSignature);
     central_.push_back(c);
 }
 
@@ -208,37 +265,9 @@ void ZipWriter::AddBytes(const std::string &bytes)
 void ZipWriter::Finish(const std::string &comment)
 {
     uint32_t start = Offset();
-    for (const Central &c : central_) {
-        Put32(bytes_, 0x02014b50);
-        Put16(bytes_, 20);
-        Put16(bytes_, 20);
-        Put16(bytes_, c.flags);
-        Put16(bytes_, c.method);
-        Put16(bytes_, c.time);
-        Put16(bytes_, c.date);
-        Put32(bytes_, c.crc);
-        Put32(bytes_, c.compressed);
-        Put32(bytes_, c.uncompressed);
-        Put16(bytes_, uint32_t(c.name.size()));
-        Put16(bytes_, uint32_t(c.extra.size()));
-        Put16(bytes_, 0);  // file comment length
-        Put16(bytes_, 0);  // disk number start
-        Put16(bytes_, 0);  // internal attributes
-        Put32(bytes_, 0);  // external attributes
-        Put32(bytes_, c.offset);
-        bytes_ += c.name;
-        bytes_ += c.extra;
-    }
-    uint32_t size = Offset() - start;
-    Put32(bytes_, 0x06054b50);
-    Put16(bytes_, 0);
-    Put16(bytes_, 0);
-    Put16(bytes_, uint32_t(central_.size()));
-    Put16(bytes_, uint32_t(central_.size()));
-    Put32(bytes_, size);
-    Put32(bytes_, start);
-    Put16(bytes_, uint32_t(comment.size()));
-    bytes_ += comment;
+    for (const ZipRecord &c : central_)
+        AppendCentralRecord(bytes_, c);
+    AppendEndRecord(bytes_, uint32_t(central_.size()), Offset() - start, start, comment);
 }
 
 bool ZipWriter::Spill(FILE *file)

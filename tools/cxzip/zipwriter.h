@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/cxzip/sha256.h"
+
 struct ZipEntry {
     std::string name;                  // stored name bytes (OEM code page), as they are
     std::string data;                  // uncompressed content
@@ -33,8 +35,49 @@ std::string DeflateRaw(const std::string &data, int level = 9);
 // CRC-32 of ZIP (zlib's crc32).
 uint32_t ZipCrc32(const std::string &data);
 
-// Local MS-DOS date and time of a POSIX time stamp.
-void ToDosTime(int64_t unixTime, uint16_t *dosDate, uint16_t *dosTime);
+// Local MS-DOS date and time of a POSIX time stamp; with `utc`, its clock time in UTC,
+// the same in every time zone.
+void ToDosTime(int64_t unixTime, uint16_t *dosDate, uint16_t *dosTime, bool utc = false);
+
+// One entry's fields as the local header, the data descriptor and the central directory
+// record them; the writers below share these encodings.
+struct ZipRecord {
+    std::string name, extra;
+    uint16_t flags, method, time, date;
+    uint32_t crc, compressed, uncompressed, offset;
+};
+constexpr uint32_t ZipLocalHeaderSize = 30;  // before the name and the extra field
+void AppendLocalHeader(std::string &out, const ZipRecord &r);
+void AppendDescriptor(std::string &out, const ZipRecord &r, bool signature);
+void AppendCentralRecord(std::string &out, const ZipRecord &r);
+void AppendEndRecord(std::string &out, uint32_t entries, uint32_t size, uint32_t start,
+                     const std::string &comment);
+
+// Traditional encryption (application note 6.1): the key stream of a password.
+class ZipCipher {
+public:
+    explicit ZipCipher(const std::string &password);
+    void Encrypt(char *data, size_t size);
+
+private:
+    void Update(uint8_t plain);
+    uint32_t k_[3];
+};
+
+// The 12-byte header before an encrypted entry's data, derived from the password, the
+// entry and its stored bytes (see zipwriter.cpp). Fed the stored bytes after Begin.
+class EncryptionHeader {
+public:
+    EncryptionHeader(const std::string &password, const ZipRecord &r, uint64_t storedSize);
+    void Feed(const void *stored, size_t size) { hash_.Update(stored, size); }
+    // The header before encryption; `descriptor`: the check byte is the time's.
+    std::string Finish(bool descriptor);
+
+private:
+    Sha256 hash_;
+    uint16_t time_;
+    uint32_t crc_;
+};
 
 class ZipWriter {
 public:
@@ -52,13 +95,8 @@ public:
     bool Spill(FILE *file);
 
 private:
-    struct Central {
-        std::string name, extra;
-        uint16_t flags, method, time, date;
-        uint32_t crc, compressed, uncompressed, offset;
-    };
     uint32_t Offset() const { return uint32_t(spilled_ + bytes_.size()); }
     std::string bytes_;
     uint64_t spilled_ = 0;
-    std::vector<Central> central_;
+    std::vector<ZipRecord> central_;
 };
