@@ -4,7 +4,6 @@
 #include "unzip/seam.h"
 
 #include <windows.h>
-#include <stdlib.h>
 
 #include "base/messages.h"
 #include "base/progress_messages.h"
@@ -13,7 +12,6 @@
 #include "base/values.h"
 
 void (*EngineMessageSink)(const char *text);
-int SeamFailAllocationAt;
 
 const char *SeamText(unsigned id)
 {
@@ -32,6 +30,27 @@ void SeamShowError(void *owner, const char *text)
         return;
     }
     MessageBoxA(static_cast<HWND>(owner), text, nullptr, MB_OK | MB_ICONERROR);
+}
+
+// A GUI process has a standard error handle only when its starter gave it one.
+void SeamWriteError(const char *text)
+{
+    HANDLE stream = GetStdHandle(STD_ERROR_HANDLE);
+    if (stream == nullptr || stream == INVALID_HANDLE_VALUE)
+        return;
+    for (const char *p = text; *p != '\0';) {
+        const char *end = p;
+        while (*end != '\0' && *end != '\n')
+            end++;
+        DWORD written;
+        if (end > p && !WriteFile(stream, p, DWORD(end - p), &written, nullptr))
+            return;
+        if (*end == '\0')
+            return;
+        if (!WriteFile(stream, "\r\n", 2, &written, nullptr))
+            return;
+        p = end + 1;
+    }
 }
 
 void SeamSendName(void *owner, const char *name)
@@ -133,16 +152,4 @@ int SeamSavesVectorRegisters()
     FARPROC query = kernel ? GetProcAddress(kernel, "IsProcessorFeaturePresent") : nullptr;
     return query && reinterpret_cast<FeatureQuery>(reinterpret_cast<void *>(query))(
                         PF_XMMI64_INSTRUCTIONS_AVAILABLE);
-}
-
-void *SeamAlloc(size_t size)
-{
-    if (SeamFailAllocationAt > 0 && --SeamFailAllocationAt == 0)
-        return nullptr;
-    return malloc(size);
-}
-
-void SeamFree(void *block)
-{
-    free(block);
 }
