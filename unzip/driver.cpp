@@ -3,7 +3,6 @@
 // ends with. Owns the run state declared in engine.h.
 #include "unzip/engine.h"
 
-#include <stdint.h>
 #include <string.h>
 
 #include "base/textids.h"
@@ -17,7 +16,7 @@ const char DefaultPasswordText[] = CX_DEFAULT_PASSWORD;
 // live between it and the abort, so jumping over the frames in between loses nothing.
 // The compiler's own jump (five words: frame, resume address, stack) needs no C library;
 // it always resumes with 1, so the abort's code travels in AbortCode.
-intptr_t AbortPoint[5];
+void *AbortPoint[5];
 int AbortCode;
 
 // The caller's password copy in force, released when a later caller's replaces it.

@@ -6,11 +6,7 @@
 // MessageBoxA is not among them: the boxes are how the campaign sees what the setup says.
 #include "tests/faults/faulthook.h"
 
-#include <direct.h>
-#include <errno.h>
 #include <shellapi.h>
-#include <stdio.h>
-#include <stdlib.h>
 #include <string.h>
 
 namespace {
@@ -204,14 +200,15 @@ BOOL WINAPI WritePrivateProfileStringA_wrapper(LPCSTR section, LPCSTR key, LPCST
     return WritePrivateProfileStringA_real(section, key, text, file);
 }
 
-REAL(fwrite);
-size_t __cdecl fwrite_wrapper(const void *buffer, size_t size, size_t count, FILE *stream)
+REAL(WriteFile);
+BOOL WINAPI WriteFile_wrapper(HANDLE file, LPCVOID buffer, DWORD bytes, LPDWORD written,
+                              LPOVERLAPPED overlapped)
 {
-    if (FailThisCall(reinterpret_cast<void **>(&fwrite_real))) {
-        errno = ENOSPC;
-        return 0;
+    if (FailThisCall(reinterpret_cast<void **>(&WriteFile_real))) {
+        SetLastError(ERROR_DISK_FULL);
+        return FALSE;
     }
-    return fwrite_real(buffer, size, count, stream);
+    return WriteFile_real(file, buffer, bytes, written, overlapped);
 }
 
 // Folders, finding, attributes.
@@ -225,15 +222,34 @@ BOOL WINAPI CreateDirectoryA_wrapper(LPCSTR path, LPSECURITY_ATTRIBUTES security
     return CreateDirectoryA_real(path, security);
 }
 
-REAL(_chdir);
-int __cdecl _chdir_wrapper(const char *path)
+REAL(SetCurrentDirectoryA);
+BOOL WINAPI SetCurrentDirectoryA_wrapper(LPCSTR path)
 {
-    if (FailThisCall(reinterpret_cast<void **>(&_chdir_real), path)) {
+    if (FailThisCall(reinterpret_cast<void **>(&SetCurrentDirectoryA_real), path)) {
         SetLastError(ERROR_PATH_NOT_FOUND);
-        errno = ENOENT;
-        return -1;
+        return FALSE;
     }
-    return _chdir_real(path);
+    return SetCurrentDirectoryA_real(path);
+}
+
+REAL(SetEnvironmentVariableA);
+BOOL WINAPI SetEnvironmentVariableA_wrapper(LPCSTR name, LPCSTR value)
+{
+    if (FailThisCall(reinterpret_cast<void **>(&SetEnvironmentVariableA_real))) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return FALSE;
+    }
+    return SetEnvironmentVariableA_real(name, value);
+}
+
+REAL(GetFullPathNameA);
+DWORD WINAPI GetFullPathNameA_wrapper(LPCSTR path, DWORD size, LPSTR buffer, LPSTR *filePart)
+{
+    if (FailThisCall(reinterpret_cast<void **>(&GetFullPathNameA_real), path)) {
+        SetLastError(ERROR_INVALID_NAME);
+        return 0;
+    }
+    return GetFullPathNameA_real(path, size, buffer, filePart);
 }
 
 REAL(FindFirstFileA);
@@ -357,14 +373,14 @@ LPVOID WINAPI GlobalLock_wrapper(HGLOBAL memory)
     return GlobalLock_real(memory);
 }
 
-REAL(malloc);
-void *__cdecl malloc_wrapper(size_t bytes)
+// HeapAlloc reports its failure through its result alone, as it does without
+// HEAP_GENERATE_EXCEPTIONS.
+REAL(HeapAlloc);
+LPVOID WINAPI HeapAlloc_wrapper(HANDLE heap, DWORD flags, SIZE_T bytes)
 {
-    if (FailThisCall(reinterpret_cast<void **>(&malloc_real))) {
-        errno = ENOMEM;
+    if (FailThisCall(reinterpret_cast<void **>(&HeapAlloc_real)))
         return nullptr;
-    }
-    return malloc_real(bytes);
+    return HeapAlloc_real(heap, flags, bytes);
 }
 
 // Resources, also the version resources of other files.
@@ -585,7 +601,7 @@ FaultPoint points[] = {
     POINT(GetPrivateProfileStringA, "read"),
     POINT(_lwrite, "write"),
     POINT(WritePrivateProfileStringA, "write"),
-    POINT(fwrite, "write"),
+    POINT(WriteFile, "write"),
     POINT(_llseek, "seek"),
     POINT(_lclose, "close"),
     POINT(CloseHandle, "close"),
@@ -595,7 +611,9 @@ FaultPoint points[] = {
     POINT(DosDateTimeToFileTime, "stamp"),
     POINT(LocalFileTimeToFileTime, "stamp"),
     POINT(CreateDirectoryA, "folder"),
-    POINT(_chdir, "folder"),
+    POINT(SetCurrentDirectoryA, "folder"),
+    POINT(SetEnvironmentVariableA, "folder"),
+    POINT(GetFullPathNameA, "attributes"),
     POINT(FindFirstFileA, "find"),
     POINT(FindClose, "find"),
     POINT(GetFileInformationByHandle, "attributes"),
@@ -610,7 +628,7 @@ FaultPoint points[] = {
     POINT(RegCloseKey, "registry"),
     POINT(GlobalAlloc, "memory"),
     POINT(GlobalLock, "memory"),
-    POINT(malloc, "memory"),
+    POINT(HeapAlloc, "memory"),
     POINT(FindResourceA, "resource"),
     POINT(LoadResource, "resource"),
     POINT(LockResource, "resource"),
