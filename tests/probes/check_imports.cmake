@@ -22,6 +22,15 @@ foreach(line IN LISTS lines)
         message(SEND_ERROR "SETUP.EXE imports ${name}, which is not a library the system always takes from its own folder")
     endif()
 endforeach()
+# Functions the first Windows 95 does not export: a program that imports one does not
+# load there. Where the program needs one, it looks it up at run time.
+set(later GetLongPathNameA IsProcessorFeaturePresent GetFileAttributesExA GetDiskFreeSpaceExA
+    IsDebuggerPresent InterlockedCompareExchange)
+foreach(function IN LISTS later)
+    if(dump MATCHES "[ \t]${function}[\r\n]")
+        message(SEND_ERROR "SETUP.EXE imports ${function}, which the first Windows 95 lacks")
+    endif()
+endforeach()
 if(NOT "KERNEL32.DLL" IN_LIST imports)
     message(SEND_ERROR "the import list was not read: ${imports}")
 endif()
