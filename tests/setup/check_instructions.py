@@ -11,6 +11,9 @@ the routines named by --vector-routine, which run only behind their processor an
 check. cpuid, which the later 486 models have, may stand only in a function that first
 tests for it by flipping the ID flag (pushf and popf before it). Bytes outside the
 functions (the linker's constructor lists) are not code and are not read.
+
+It also fails when the map places a static constructor or destructor: the program has no
+run-time start-up code, so nothing would run it.
 """
 import re
 import subprocess
@@ -85,6 +88,22 @@ def functions(map_path):
     return sorted(found, key=lambda f: f[1])
 
 
+def constructors(map_path):
+    """The input sections the map places in the constructor and destructor lists."""
+    found, inside = [], False
+    for line in open(map_path, encoding="latin-1"):
+        if re.match(r"^ \*\(.*\.(c|d)tors?\b", line):
+            inside = True
+            continue
+        if inside and re.match(r"^ \.(c|d)tors?\S*\s+0x[0-9a-f]+\s+0x([0-9a-f]+)", line):
+            size = int(re.match(r"^ \S+\s+0x[0-9a-f]+\s+0x([0-9a-f]+)", line).group(1), 16)
+            if size:
+                found.append(line.strip())
+        elif not line.startswith(" *("):
+            inside = False
+    return found
+
+
 def main(argv):
     args, vector_routines = [], []
     i = 0
@@ -133,6 +152,8 @@ def main(argv):
             faults.append(f"{address:#x} in {name}: {mnemonic} {operands} is newer than the 486")
         elif VECTOR_REGISTER.search(operands):
             faults.append(f"{address:#x} in {name}: {mnemonic} {operands} uses a vector register")
+    for section in constructors(map_path):
+        faults.append(f"a static constructor or destructor, which nothing runs: {section}")
     for routine, seen in vector_found.items():
         if not seen:
             faults.append(f"the vector routine {routine} is not in the program's map")
