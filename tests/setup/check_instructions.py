@@ -49,6 +49,8 @@ VECTOR_REGISTER = re.compile(r"%(x|y|z)?mm[0-9]")
 
 def known(mnemonic):
     """True for a 486 instruction, also with AT&T's size suffixes (movl, movzbl, fildll)."""
+    if mnemonic in ("nopw", "nopl"):
+        return False  # the long no-operation (0F 1F) came with the Pentium Pro
     if mnemonic in INTEGER or mnemonic in FLOATING:
         return True
     for base, suffixes in (("movz", ("bw", "bl", "wl")), ("movs", ("bw", "bl", "wl"))):
