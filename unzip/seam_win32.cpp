@@ -32,25 +32,21 @@ void SeamShowError(void *owner, const char *text)
     MessageBoxA(static_cast<HWND>(owner), text, nullptr, MB_OK | MB_ICONERROR);
 }
 
-// A GUI process has a standard error handle only when its starter gave it one.
+// A GUI process has a standard error handle only when its starter gave it one. The
+// engine's one text is a short line; a longer one would be cut at 127 bytes.
 void SeamWriteError(const char *text)
 {
-    HANDLE stream = GetStdHandle(STD_ERROR_HANDLE);
-    if (stream == nullptr || stream == INVALID_HANDLE_VALUE)
-        return;
-    for (const char *p = text; *p != '\0';) {
-        const char *end = p;
-        while (*end != '\0' && *end != '\n')
-            end++;
-        DWORD written;
-        if (end > p && !WriteFile(stream, p, DWORD(end - p), &written, nullptr))
-            return;
-        if (*end == '\0')
-            return;
-        if (!WriteFile(stream, "\r\n", 2, &written, nullptr))
-            return;
-        p = end + 1;
+    char line[128];
+    DWORD length = 0;
+    for (; *text != '\0' && length + 2 < sizeof line; text++) {
+        if (*text == '\n')
+            line[length++] = '\r';
+        line[length++] = *text;
     }
+    HANDLE stream = GetStdHandle(STD_ERROR_HANDLE);
+    DWORD written;
+    if (stream != nullptr && stream != INVALID_HANDLE_VALUE)
+        WriteFile(stream, line, length, &written, nullptr);
 }
 
 void SeamSendName(void *owner, const char *name)

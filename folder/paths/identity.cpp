@@ -4,6 +4,8 @@
 // system cannot open them for that, their full long names are.
 #include "folder/paths/paths.h"
 
+#include <string.h>
+
 #include "base/text.h"
 
 HANDLE(WINAPI *IdentityOpen)(LPCSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD, HANDLE) =
@@ -69,14 +71,7 @@ bool LongFullName(const char *path, Kind kind, char (&name)[264])
 bool SameByName(const char *first, const char *second, Kind kind)
 {
     char a[264], b[264];
-    if (!LongFullName(first, kind, a) || !LongFullName(second, kind, b))
-        return false;
-    for (int i = 0;; i++) {
-        if (a[i] != b[i])
-            return false;
-        if (a[i] == '\0')
-            return true;
-    }
+    return LongFullName(first, kind, a) && LongFullName(second, kind, b) && strcmp(a, b) == 0;
 }
 
 bool SameObject(const char *first, const char *second, Kind kind)
