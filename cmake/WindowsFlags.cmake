@@ -13,4 +13,22 @@ set(CX_PRODUCT_COMPILE_OPTIONS -Os -fno-exceptions -fno-rtti -ffunction-sections
     -ffile-prefix-map=${CMAKE_SOURCE_DIR}=. -ffile-prefix-map=${CMAKE_BINARY_DIR}=build)
 set(CX_PRODUCT_LINK_OPTIONS -Wl,--gc-sections -s -Wl,--no-insert-timestamp)
 
+# cx_without_runtime(TARGET LIBRARY...): links TARGET as SETUP.EXE is linked, without the C
+# run-time library, so that it imports nothing but the system libraries every Windows
+# has: its entry point is SetupStart (setup/startup.cpp) in place of the run-time's
+# start-up code, its C functions are the program's own (base/runtime.cpp), and libgcc
+# gives the stack probe and the 32-bit build's 64-bit division. LIBRARY: what it links,
+# the system's import libraries among them.
+function(cx_without_runtime target)
+    target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/setup/startup.cpp
+                   $<TARGET_OBJECTS:cx_runtime>)
+    if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+        target_link_options(${target} PRIVATE -Wl,--entry=_SetupStart@0)
+    else()
+        target_link_options(${target} PRIVATE -Wl,--entry=SetupStart)
+    endif()
+    target_link_options(${target} PRIVATE -nostdlib -nostartfiles)
+    target_link_libraries(${target} PRIVATE ${ARGN} gcc)
+endfunction()
+
 # Ninja does not see the files an .rc includes: each .rc lists them in OBJECT_DEPENDS.

@@ -2,10 +2,9 @@
 // its /install command line.
 #include "setup/setup.h"
 
-#include <direct.h>
-
 #include "folder/dialog/handover.h"
 #include "folder/paths/install_folder.h"
+#include "base/libc.h"
 #include "base/messages.h"
 #include "base/text.h"
 #include "base/textids.h"
@@ -49,7 +48,7 @@ void HandOff()
     char commandLine[kCommandLineSize];
     int built = FormatText(commandLine, sizeof commandLine, "\"%s%s\" /install%s /f:\"%s\"",
                            InstallPrefix, MainProgramName, "S", HandOffText);
-    _chdir(InstallDir);  // also the current folder of its drive; a failure is ignored
+    ChangeDirectory(InstallDir);  // also the current folder of its drive; a failure is ignored
     RemoveShellExtensionRegistrations();  // the started program registers them anew
 
     if (built && Start(commandLine))

@@ -1,7 +1,7 @@
 // The Hotlist tray tool's window handle, read from the registry value the tool writes.
 #include "setup/probes.h"
 
-#include <stdlib.h>
+#include "base/libc.h"
 
 HWND GetHotlistWindow()
 {
@@ -15,5 +15,5 @@ HWND GetHotlistWindow()
         RegCloseKey(key);
     }
     text[32] = '\0';  // a value without a terminator of its own ends here
-    return reinterpret_cast<HWND>(static_cast<LONG_PTR>(atol(text)));
+    return reinterpret_cast<HWND>(static_cast<LONG_PTR>(TextToLong(text)));
 }

@@ -3,7 +3,6 @@
 // ends with. Owns the run state declared in engine.h.
 #include "unzip/engine.h"
 
-#include <setjmp.h>
 #include <string.h>
 
 #include "base/textids.h"
@@ -15,7 +14,10 @@ const char DefaultPasswordText[] = CX_DEFAULT_PASSWORD;
 
 // Where AbortRun resumes: inside ExtractArchive, which then cleans up. Only plain data
 // live between it and the abort, so jumping over the frames in between loses nothing.
-jmp_buf AbortPoint;
+// The compiler's own jump (five words: frame, resume address, stack) needs no C library;
+// it always resumes with 1, so the abort's code travels in AbortCode.
+void *AbortPoint[5];
+int AbortCode;
 
 // The caller's password copy in force, released when a later caller's replaces it.
 char *PasswordCopy;
@@ -139,7 +141,8 @@ void ShowEngineError(const char *format, ...)
 
 void AbortRun(int code)
 {
-    longjmp(AbortPoint, code);
+    AbortCode = code;
+    __builtin_longjmp(AbortPoint, 1);
 }
 
 int ExtractArchive(ExtractOptions *options)
@@ -157,11 +160,10 @@ int ExtractArchive(ExtractOptions *options)
     LastReport = 0;
     SlideWindow = InputBuffer = OutputBuffer = nullptr;
 
-    int code = setjmp(AbortPoint);
-    if (code == 0)
+    if (__builtin_setjmp(AbortPoint) == 0)
         Run(nameFits);
     else
-        CurrentOptions->resultCode = code;
+        CurrentOptions->resultCode = AbortCode;
     CleanUp();
     return 1;
 }
@@ -189,12 +191,11 @@ int InflateData(SeamFile data, uint32_t size, SeamFile output, const unsigned ch
         InputCount = 0;
         Encrypted = 0;
         EntryCrc = 0xffffffffu;
-        int code = setjmp(AbortPoint);
-        if (code == 0) {
+        if (__builtin_setjmp(AbortPoint) == 0) {
             result = Inflate();
             FlushOutput();
         } else {
-            result = -code;
+            result = -AbortCode;
         }
         *crc = ~EntryCrc;
     }

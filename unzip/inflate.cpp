@@ -24,7 +24,6 @@
 #include "unzip/engine.h"
 
 #include <stddef.h>
-#include <stdio.h>
 #include <string.h>
 
 namespace {
@@ -392,7 +391,7 @@ BuildResult BuildTables(const uint8_t *lengths, unsigned n, const SymbolKind &ki
     unsigned symbols = SortSymbols(lengths, n, c, sorted);
     Code *table = static_cast<Code *>(SeamAlloc(size * sizeof(Code)));
     if (!table) {
-        fputs("\n*** inflate out of memory *** ", stderr);
+        SeamWriteError("\n*** inflate out of memory *** ");
         return NoMemory;
     }
     *slot = table;

@@ -16,6 +16,9 @@ const char *SeamText(unsigned id);
 void SeamFormatV(char *dst, size_t size, const char *format, va_list args);
 // Shows `text` owned by `owner`, no caption, MB_OK | MB_ICONERROR.
 void SeamShowError(void *owner, const char *text);
+// Writes `text` to the standard error stream as the C library's text-mode stream does (a
+// line feed as a line break of the system); nothing when the process has none.
+void SeamWriteError(const char *text);
 // PDM_SETNAME with the name; the reply is not used.
 void SeamSendName(void *owner, const char *name);
 // PDM_PROGRESS with wParam `steps`; returns the reply.
@@ -54,7 +57,8 @@ unsigned SeamAnsiCodePoint(unsigned char byte);
 // them may run (Windows 95 and NT 4 do not); asked once, before any such code runs.
 int SeamSavesVectorRegisters();
 
-// The heap of the run's buffers and the decoder's tables; null when exhausted.
+// The heap of the run's buffers and the decoder's tables; null when exhausted. The same
+// in both builds (seam_memory.cpp).
 void *SeamAlloc(size_t size);
 void SeamFree(void *block);
 

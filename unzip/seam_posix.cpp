@@ -22,7 +22,6 @@ void (*EngineMessageSink)(const char *text);
 void (*PosixNameHook)(void *owner, const char *name);
 intptr_t (*PosixProgressHook)(void *owner, unsigned steps);
 int (*PosixDrainHook)();
-int SeamFailAllocationAt;
 
 namespace {
 
@@ -62,6 +61,11 @@ void SeamShowError(void *, const char *text)
     char line[4 * 1025];
     AnsiToUtf8(line, sizeof line, text);
     fprintf(stderr, "%s\n", line);
+}
+
+void SeamWriteError(const char *text)
+{
+    fputs(text, stderr);
 }
 
 void SeamSendName(void *owner, const char *name)
@@ -215,16 +219,4 @@ int SeamSavesVectorRegisters()
 #else
     return 0;
 #endif
-}
-
-void *SeamAlloc(size_t size)
-{
-    if (SeamFailAllocationAt > 0 && --SeamFailAllocationAt == 0)
-        return nullptr;
-    return malloc(size);
-}
-
-void SeamFree(void *block)
-{
-    free(block);
 }

@@ -4,7 +4,6 @@
 #include "unzip/seam.h"
 
 #include <windows.h>
-#include <stdlib.h>
 
 #include "base/messages.h"
 #include "base/progress_messages.h"
@@ -13,7 +12,6 @@
 #include "base/values.h"
 
 void (*EngineMessageSink)(const char *text);
-int SeamFailAllocationAt;
 
 const char *SeamText(unsigned id)
 {
@@ -32,6 +30,23 @@ void SeamShowError(void *owner, const char *text)
         return;
     }
     MessageBoxA(static_cast<HWND>(owner), text, nullptr, MB_OK | MB_ICONERROR);
+}
+
+// A GUI process has a standard error handle only when its starter gave it one. The
+// engine's one text is a short line; a longer one would be cut at 127 bytes.
+void SeamWriteError(const char *text)
+{
+    char line[128];
+    DWORD length = 0;
+    for (; *text != '\0' && length + 2 < sizeof line; text++) {
+        if (*text == '\n')
+            line[length++] = '\r';
+        line[length++] = *text;
+    }
+    HANDLE stream = GetStdHandle(STD_ERROR_HANDLE);
+    DWORD written;
+    if (stream != nullptr && stream != INVALID_HANDLE_VALUE)
+        WriteFile(stream, line, length, &written, nullptr);
 }
 
 void SeamSendName(void *owner, const char *name)
@@ -133,16 +148,4 @@ int SeamSavesVectorRegisters()
     FARPROC query = kernel ? GetProcAddress(kernel, "IsProcessorFeaturePresent") : nullptr;
     return query && reinterpret_cast<FeatureQuery>(reinterpret_cast<void *>(query))(
                         PF_XMMI64_INSTRUCTIONS_AVAILABLE);
-}
-
-void *SeamAlloc(size_t size)
-{
-    if (SeamFailAllocationAt > 0 && --SeamFailAllocationAt == 0)
-        return nullptr;
-    return malloc(size);
-}
-
-void SeamFree(void *block)
-{
-    free(block);
 }

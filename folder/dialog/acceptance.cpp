@@ -4,13 +4,12 @@
 // entered a refusal leaves the dialog open; from then on every way ends it.
 #include "folder/dialog/acceptance.h"
 
-#include <direct.h>
-
 #include "folder/dialog/end_codes.h"
 #include "folder/dialog/handover.h"
 #include "folder/dialog/install_folder_ids.h"
 #include "folder/paths/install_folder.h"
 #include "folder/paths/paths.h"
+#include "base/libc.h"
 #include "base/messages.h"
 #include "base/names.h"
 #include "base/text.h"
@@ -90,11 +89,11 @@ bool ClearOldProgram(HWND dialog)
 // folder of that drive instead.
 bool EnterInstallFolder(HWND dialog)
 {
-    if (_chdir(InstallPrefix) == 0)
+    if (ChangeDirectory(InstallPrefix) == 0)
         return true;
     char tree[MAX_PATH];
     CopyText(tree, sizeof tree, InstallDir);
-    if (CreateFolderTree(tree) == 0 && _chdir(InstallPrefix) == 0)
+    if (CreateFolderTree(tree) == 0 && ChangeDirectory(InstallPrefix) == 0)
         return true;
     ShowMessage(dialog, TEXT_FOLDER_NOT_CREATED, MB_ICONINFORMATION, InstallDir);
     return false;

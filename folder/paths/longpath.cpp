@@ -4,11 +4,7 @@
 
 #include "base/text.h"
 
-namespace {
-
-// Length of the root part that is copied unchanged: "X:\", "X:", "\\server\share\" or,
-// for a UNC path without a separator after the share name, the whole path; else 0.
-int RootLength(char *path)
+int PathRootLength(char *path)
 {
     if (IsAsciiLetter(static_cast<unsigned char>(path[0])) && path[1] == ':')
         return IsPathSeparator(static_cast<unsigned char>(path[2])) ? 3 : 2;
@@ -23,6 +19,8 @@ int RootLength(char *path)
     }
     return 0;
 }
+
+namespace {
 
 // True for the components "." and "..", which name no entry of their own: they are kept
 // as written (some systems report the directory's own name for them).
@@ -54,7 +52,7 @@ int ExpandLongPath(const char *path, char *output, int capacity)
     if (!CopyText(input, sizeof input, path))
         return 0;
 
-    int length = RootLength(input);
+    int length = PathRootLength(input);
     if (length > capacity)
         return 0;
     for (int i = 0; i < length; i++)

@@ -22,6 +22,10 @@ bool IsPathSeparator(int c);
 // Appends '\' unless the path's last character is a separator; the caller has room for it.
 void AppendBackslash(char *path);
 
+// Length of the root part of `path`: "X:\", "X:", "\\server\share\" or, for a UNC path
+// without a separator after the share name, the whole path; 0 for a path without a root.
+int PathRootLength(char *path);
+
 // Writes the long-name form of `path` (every existing component as the file system names
 // it; a wildcard last component unchanged) into `output`, whose first `capacity` bytes are
 // cleared. The result has at most `capacity` characters, but a directory component that
@@ -73,6 +77,13 @@ bool Has16BitProgram(const char *folder);
 
 // True when both paths name one existing folder on disk, or one existing file, however
 // they are spelt (letter case, '/' for '\', "." components, short names): the volume
-// and the file index of both agree. False when either cannot be opened.
+// and the file index of both agree. Where the system cannot open them for that (the
+// Windows 95 family refuses the sharing mode and cannot open a folder at all), both are
+// compared by name instead: made full, each component's long name, without regard to
+// case. False when either does not exist.
 bool SameFolder(const char *first, const char *second);
 bool SameFile(const char *first, const char *second);
+// The open of the identity test by handle: CreateFileA. Tests replace it to refuse as
+// the Windows 95 family does; nothing else writes it.
+extern HANDLE(WINAPI *IdentityOpen)(LPCSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD,
+                                    HANDLE);

@@ -1,21 +1,18 @@
-// Character-wise scans over ANSI paths. A byte that the C library marks as a lead byte is
-// never a match, in addition to the stepping by whole characters.
+// Character-wise scans over ANSI paths: they step by whole characters (CharNextA), so the
+// trail byte of a double-byte character is never looked at on its own.
 #include "folder/paths/paths.h"
 
-#include <ctype.h>
 #include <windows.h>
 
 namespace {
 
-bool IsLeadByte(unsigned char c)
-{
-    return (_pctype[c] & _LEADBYTE) != 0;
-}
-
+// The C library's classification table would also keep a byte it marks as a lead byte
+// from matching. The program never chooses a locale, so the library answers in its "C"
+// locale, whose table marks no byte as a lead byte under any code page: every byte at a
+// character's start is compared.
 bool Matches(const char *p, int c)
 {
-    unsigned char byte = static_cast<unsigned char>(*p);
-    return !IsLeadByte(byte) && byte == static_cast<unsigned char>(c);
+    return static_cast<unsigned char>(*p) == static_cast<unsigned char>(c);
 }
 
 bool IsSeparatorAt(const char *p)

@@ -116,9 +116,11 @@ TEST(Snapshots, SeeFilesAndKeysWrittenOutsideTheAllowedPlacesOnly)
         faults::Changes(before, after, {allowed, scratch}, {std::string("HKCU\\") + allowedKey});
     EXPECT_TRUE(Has(changes, "file " + Upper(base + "outside.txt") + " created"));
     EXPECT_TRUE(Has(changes, "registry key " + Upper(std::string("HKCU\\") + outsideKey) + " created"));
+    // By the case's own names: other tests' scratch keys come and go meanwhile.
     for (const std::string &change : changes) {
-        EXPECT_EQ(std::string::npos, change.find("ALLOWED")) << change;
-        EXPECT_EQ(std::string::npos, change.find("SCRATCH")) << change;
+        EXPECT_EQ(std::string::npos, change.find(Upper(allowed))) << change;
+        EXPECT_EQ(std::string::npos, change.find(Upper(scratch))) << change;
+        EXPECT_EQ(std::string::npos, change.find(Upper(std::string("HKCU\\") + allowedKey))) << change;
     }
     scenario::DeleteTree(base);
 }

@@ -6,12 +6,8 @@
 // MessageBoxA is not among them: the boxes are how the campaign sees what the setup says.
 #include "tests/faults/faulthook.h"
 
-#include <direct.h>
-#include <errno.h>
 #include <shellapi.h>
 #include <stdint.h>
-#include <stdio.h>
-#include <stdlib.h>
 #include <string.h>
 
 #include <tuple>
@@ -37,7 +33,7 @@ constexpr int NoPath = -1;
     OWN(GetPrivateProfileStringA, "read")                                                 \
     FAILS(_lwrite, "write", HFILE_ERROR, ERROR_DISK_FULL, NoPath, Keeps)                  \
     FAILS(WritePrivateProfileStringA, "write", FALSE, ERROR_DISK_FULL, 3, Keeps)          \
-    OWN(fwrite, "write")                                                                  \
+    FAILS(WriteFile, "write", FALSE, ERROR_DISK_FULL, NoPath, Keeps)                      \
     FAILS(_llseek, "seek", HFILE_ERROR, ERROR_SEEK, NoPath, Keeps)                        \
     FAILS(_lclose, "close", HFILE_ERROR, ERROR_WRITE_FAULT, NoPath, Releases)             \
     FAILS(CloseHandle, "close", FALSE, ERROR_WRITE_FAULT, NoPath, Releases)               \
@@ -48,7 +44,9 @@ constexpr int NoPath = -1;
     FAILS(LocalFileTimeToFileTime, "stamp", FALSE, ERROR_INVALID_PARAMETER, NoPath, Keeps) \
     /* Folders, finding, attributes. */                                                  \
     FAILS(CreateDirectoryA, "folder", FALSE, ERROR_ACCESS_DENIED, 0, Keeps)               \
-    OWN(_chdir, "folder")                                                                 \
+    FAILS(SetCurrentDirectoryA, "folder", FALSE, ERROR_PATH_NOT_FOUND, 0, Keeps)          \
+    FAILS(SetEnvironmentVariableA, "folder", FALSE, ERROR_NOT_ENOUGH_MEMORY, NoPath, Keeps) \
+    FAILS(GetFullPathNameA, "attributes", 0, ERROR_INVALID_NAME, 0, Keeps)                \
     FAILS(FindFirstFileA, "find", -1, ERROR_FILE_NOT_FOUND, 0, Keeps)                     \
     FAILS(FindClose, "find", FALSE, ERROR_INVALID_HANDLE, NoPath, Releases)               \
     FAILS(GetFileInformationByHandle, "attributes", FALSE, ERROR_ACCESS_DENIED, NoPath, Keeps) \
@@ -65,7 +63,9 @@ constexpr int NoPath = -1;
     /* Memory. */                                                                        \
     FAILS(GlobalAlloc, "memory", 0, ERROR_NOT_ENOUGH_MEMORY, NoPath, Keeps)               \
     FAILS(GlobalLock, "memory", 0, ERROR_NOT_ENOUGH_MEMORY, NoPath, Keeps)                \
-    OWN(malloc, "memory")                                                                 \
+    /* HeapAlloc reports its failure through its result alone, as it does without */  \
+    /* HEAP_GENERATE_EXCEPTIONS. */                                                    \
+    FAILS(HeapAlloc, "memory", 0, NoError, NoPath, Keeps)                                 \
     /* Resources, also the version resources of other files. */                          \
     FAILS(FindResourceA, "resource", 0, ERROR_RESOURCE_NAME_NOT_FOUND, NoPath, Keeps)     \
     FAILS(LoadResource, "resource", 0, ERROR_RESOURCE_DATA_NOT_FOUND, NoPath, Keeps)      \
@@ -167,35 +167,6 @@ DWORD WINAPI GetPrivateProfileStringA_wrapper(LPCSTR section, LPCSTR key, LPCSTR
     if (FailThisCall(reinterpret_cast<void **>(&GetPrivateProfileStringA_real), file))
         return ProfileDefault(fallback, result, size);
     return GetPrivateProfileStringA_real(section, key, fallback, result, size, file);
-}
-
-// The run-time's calls report through errno, in their own calling convention.
-size_t __cdecl fwrite_wrapper(const void *buffer, size_t size, size_t count, FILE *stream)
-{
-    if (FailThisCall(reinterpret_cast<void **>(&fwrite_real))) {
-        errno = ENOSPC;
-        return 0;
-    }
-    return fwrite_real(buffer, size, count, stream);
-}
-
-int __cdecl _chdir_wrapper(const char *path)
-{
-    if (FailThisCall(reinterpret_cast<void **>(&_chdir_real), path)) {
-        SetLastError(ERROR_PATH_NOT_FOUND);
-        errno = ENOENT;
-        return -1;
-    }
-    return _chdir_real(path);
-}
-
-void *__cdecl malloc_wrapper(size_t bytes)
-{
-    if (FailThisCall(reinterpret_cast<void **>(&malloc_real))) {
-        errno = ENOMEM;
-        return nullptr;
-    }
-    return malloc_real(bytes);
 }
 
 int WINAPI LoadStringA_wrapper(HINSTANCE module, UINT id, LPSTR text, int size)

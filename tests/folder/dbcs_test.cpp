@@ -2,6 +2,8 @@
 // trail byte of "\x95\x5c" is 0x5C, the backslash, and must never be taken for one.
 #include <gtest/gtest.h>
 
+#include <ctype.h>
+
 #include <string>
 
 #include "folder/paths/paths.h"
@@ -43,6 +45,24 @@ TEST(DoubleByte, ScansNeverSplitACharacter)
     EXPECT_STREQ(appended, "C:\\" KANJI "\\");
     AppendBackslash(appended);
     EXPECT_STREQ(appended, "C:\\" KANJI "\\");
+}
+
+// Besides stepping by characters the scans ask the C library's classification table,
+// which in the "C" locale of a program that never chooses one marks no lead byte under
+// any code page: a wanted byte at a character's start matches even when it is a lead
+// byte of the code page, as the C library answered it.
+TEST(DoubleByte, TheCLibraryMarksNoLeadByteInItsDefaultLocale)
+{
+    ASSERT_EQ(GetACP(), 932u);
+    int marked = 0;
+    for (int c = 0; c < 256; c++)
+        marked += (_pctype[c] & _LEADBYTE) != 0;
+    EXPECT_EQ(marked, 0);  // this test program's own msvcrt, which never chose a locale
+
+    char lead[] = KANJI "A" KANJI;
+    EXPECT_EQ(Offset(lead, FindCharOrEnd(lead, 0x95)), 0);
+    EXPECT_EQ(Offset(lead, FindLastChar(lead, 0x95)), 3);
+    EXPECT_EQ(Offset(lead, FindLastChar(lead, 0x5C)), -1);  // trail bytes stay unseen
 }
 
 class DoubleBytePaths : public testing::Test {

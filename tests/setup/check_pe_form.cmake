@@ -1,7 +1,9 @@
 # Fails unless PROGRAM is a reproducible PE file within its size: the COFF header's
 # TimeDateStamp is 0 (no build time inside) and, when LIMIT is given, the file has at
-# most LIMIT bytes.
-#   cmake -DPROGRAM=SETUP.EXE [-DLIMIT=65536] -P check_pe_form.cmake
+# most LIMIT bytes. With OLDEST_SYSTEM (4 for Windows 95 and NT 4.0) the optional
+# header must ask for no later system and subsystem version than that one's: a system
+# older than the version a program asks for refuses to start it.
+#   cmake -DPROGRAM=SETUP.EXE [-DLIMIT=65536] [-DOLDEST_SYSTEM=4] -P check_pe_form.cmake
 file(SIZE ${PROGRAM} size)
 file(READ ${PROGRAM} lfanew OFFSET 60 LIMIT 4 HEX)
 # Little-endian 32-bit value from 8 hex digits.
@@ -23,6 +25,22 @@ file(READ ${PROGRAM} stampHex OFFSET ${stampAt} LIMIT 4 HEX)
 cx_le32(${stampHex} stamp)
 if(NOT stamp EQUAL 0)
     message(SEND_ERROR "${PROGRAM}: TimeDateStamp is ${stamp}, not 0: the build time is inside")
+endif()
+if(DEFINED OLDEST_SYSTEM)
+    # Major and minor versions of the system (optional header + 40) and of the subsystem
+    # (+ 48), at the same places in PE32 and PE32+.
+    foreach(field "system;40" "subsystem;48")
+        list(GET field 0 what)
+        list(GET field 1 at)
+        math(EXPR at "${pe} + 24 + ${at}")
+        file(READ ${PROGRAM} versionHex OFFSET ${at} LIMIT 4 HEX)
+        cx_le32(${versionHex} version)
+        math(EXPR major "${version} & 0xffff")
+        math(EXPR minor "${version} >> 16")
+        if(major GREATER OLDEST_SYSTEM OR (major EQUAL OLDEST_SYSTEM AND minor GREATER 0))
+            message(SEND_ERROR "${PROGRAM}: asks for ${what} version ${major}.${minor}, later than ${OLDEST_SYSTEM}.0")
+        endif()
+    endforeach()
 endif()
 if(DEFINED LIMIT AND size GREATER LIMIT)
     message(SEND_ERROR "${PROGRAM}: ${size} bytes, more than ${LIMIT}")
