@@ -187,7 +187,7 @@ int InflateData(SeamFile data, uint32_t size, SeamFile output, const unsigned ch
             memcpy(SlideWindow, window, 32768);
         RemainingCompressed = size;
         InputCount = 0;
-        Encrypted = 0;
+        ForgetEntry();
         EntryCrc = 0xffffffffu;
         int code = setjmp(AbortPoint);
         if (code == 0) {

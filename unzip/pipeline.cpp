@@ -46,6 +46,7 @@ void CopyStored()
         InputBuffer = OutputBuffer;
         OutputBuffer = read;
         OutputCount = InputCount;
+        EntryOutputSize += InputCount;
         InputCount = 0;
         if (OutputCount == IoChunk)
             FlushOutput();
@@ -55,16 +56,18 @@ void CopyStored()
 }  // namespace
 
 uint32_t EntryCrc;
+uint32_t EntryOutputSize;
 uint32_t RemainingCompressed;
 unsigned InputCount;
 const unsigned char *InputPos;
 char OutputPath[EntryNameSize];
 
-void DecodeEntry()
+InflateResult DecodeEntryData()
 {
     OutputCount = 0;
     InputCount = 0;
     EntryCrc = 0xffffffffu;
+    EntryOutputSize = 0;
     if (!TestOnly)
         CreateOutputFile();
 
@@ -94,7 +97,11 @@ void DecodeEntry()
         SeamClose(OutputFile);
         OutputFile = NoFile;
     }
+    return inflateResult;
+}
 
+void JudgeEntry(InflateResult inflateResult)
+{
     uint32_t crc = ~EntryCrc;
     if (EntryDecodedHook)
         EntryDecodedHook(EntryName, LocalHeader.method, crc, LocalHeader.crc, inflateResult);
@@ -113,6 +120,21 @@ void DecodeEntry()
     }
 }
 
+void DecodeEntry()
+{
+    JudgeEntry(DecodeEntryData());
+}
+
+InflateResult PassOverDeflated()
+{
+    // No output file is open between entries: FlushWindow takes the window into the CRC.
+    OutputCount = 0;
+    InputCount = 0;
+    EntryCrc = 0xffffffffu;
+    EntryOutputSize = 0;
+    return Inflate();
+}
+
 unsigned FillInput()
 {
     if (RemainingCompressed == 0) {
@@ -124,7 +146,7 @@ unsigned FillInput()
     ReportProgress(0, chunk);
     RemainingCompressed -= chunk;
     InputPos = InputBuffer;
-    if (Encrypted)
+    if (EntryEncrypted())
         DecryptBuffer(InputBuffer, chunk);
     InputCount = chunk;
     return chunk;
@@ -140,9 +162,11 @@ void FlushOutput()
 
 void FlushWindow(unsigned count)
 {
-    // A test-only run writes nothing, so the window goes straight into the CRC: the same
-    // bytes in the same order as through OutputBuffer, which stays empty.
-    if (TestOnly) {
+    // Where no file is written (a test-only run, an entry passed over), the window goes
+    // straight into the CRC: the same bytes in the same order as through OutputBuffer,
+    // which stays empty.
+    EntryOutputSize += count;
+    if (OutputFile == NoFile) {
         EntryCrc = UpdateCrc(EntryCrc, SlideWindow, count);
         return;
     }

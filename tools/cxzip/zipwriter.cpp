@@ -181,10 +181,12 @@ void ZipWriter::Add(const ZipEntry &e)
     Put16(bytes_, e.dosTime);
     Put16(bytes_, e.dosDate);
     // With a descriptor the sizes and CRC are recorded in it; the local header keeps
-    // them too, since a front-to-back reader uses the local header only.
-    Put32(bytes_, crc);
-    Put32(bytes_, c.compressed);
-    Put32(bytes_, uncompressed);
+    // them too, since a front-to-back reader uses the local header only, unless the
+    // entry is streamed.
+    bool streamed = e.descriptor && e.streamed;
+    Put32(bytes_, streamed ? 0 : crc);
+    Put32(bytes_, streamed ? 0 : c.compressed);
+    Put32(bytes_, streamed ? 0 : uncompressed);
     Put16(bytes_, uint32_t(e.name.size()));
     Put16(bytes_, uint32_t(e.extra.size()));
     bytes_ += e.name;
