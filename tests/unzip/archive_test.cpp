@@ -412,6 +412,30 @@ TEST(ArchiveRun, HostileArchivesWriteOnlyDeclaredFilesInTheOutputFolder)
         RemoveFile("/" + probe);
 }
 
+// A stored name with a zero byte in it is a damaged name: the part before the zero
+// would be created in its place. Text 1030 names that part, in both modes.
+TEST(ArchiveRun, ANameWithAZeroByteInsideEndsTheRunWithText1030)
+{
+    const std::string names[] = {std::string("x\0bbb", 5), std::string("x\0/../../evil", 13),
+                                 std::string("dir/a\0.exe", 10)};
+    for (const std::string &stored : names) {
+        for (int keepFolders : {0, 1}) {
+            for (uint16_t report : {0, 1}) {
+                Fixture f(Archive({Entry("first.txt", "first"), Entry(stored, "zero", 0),
+                                   Entry("next.txt", "next")}));
+                f.options.keepFolders = keepFolders;
+                f.options.reportCrcErrors = report;
+                RunRecord r = f.Go();
+                EXPECT_EQ(r.resultCode, EXTRACT_FAILED) << stored.c_str() << keepFolders << report;
+                EXPECT_EQ(r.messages,
+                          std::vector<std::string>{Text(TEXT_CANNOT_CREATE_OUTPUT, stored.c_str())})
+                    << stored.c_str();
+                EXPECT_EQ(f.Output(), std::vector<std::string>{"first.txt"}) << stored.c_str();
+            }
+        }
+    }
+}
+
 // An entry as a streaming writer makes it: flag bit 3, CRC and sizes 0 in the local
 // header, the real ones in the descriptor after the data.
 ZipEntry Streamed(const std::string &name, const std::string &data, uint16_t method,

@@ -166,9 +166,10 @@ protected:
         DestroyWindow(owner);
     }
     int Extract(const std::string &archive, const std::string &out, int keepFolders = 0,
-                NameListNode *nameList = nullptr)
+                NameListNode *nameList = nullptr, uint16_t reportCrcErrors = 0)
     {
         options = ExtractOptions{};
+        options.reportCrcErrors = reportCrcErrors;
         options.archivePath = archive.c_str();
         options.outputFolder = out.c_str();
         options.keepFolders = keepFolders;
@@ -384,6 +385,22 @@ TEST_F(WindowsDoubleByte, ANameEndingInALoneLeadByteIsRefused)
     // Refused before it is mapped, the entry is named as the archive stores it.
     EXPECT_EQ(Shown, std::vector<std::string>{CannotCreate("x\x81")});
     EXPECT_EQ(scratch.Files("out"), std::vector<std::string>{"aaa.txt"});
+}
+
+TEST_F(WindowsDoubleByte, ANameWithAZeroByteInsideIsRefused)
+{
+    // zero.zip: aaa.txt, then "x", the lead byte 0x81, a zero byte and "bbb". The zero
+    // is the lead byte's second byte to the name's scan; the name held ends there.
+    for (uint16_t report : {0, 1}) {
+        Shown.clear();
+        scratch.Copy("zero.zip");
+        ASSERT_TRUE(CreateDirectoryA((scratch / ("zero" + std::to_string(report))).c_str(), nullptr));
+        EXPECT_EQ(Extract(scratch / "zero.zip", scratch / ("zero" + std::to_string(report)), 0,
+                          nullptr, report),
+                  EXTRACT_FAILED);
+        EXPECT_EQ(Shown, std::vector<std::string>{CannotCreate("x\x81")});
+        EXPECT_EQ(scratch.Files("zero" + std::to_string(report)), std::vector<std::string>{"aaa.txt"});
+    }
 }
 
 TEST_F(WindowsDoubleByte, FoldersNameListAndOutputFolder)
