@@ -35,6 +35,21 @@ void CreateOutputFile()
         FailToCreate();
 }
 
+// Whether an MS-DOS date and time name a time, as the system's conversion requires
+// (DosDateTimeToFileTime refuses the others): an entry whose fields do not keeps the
+// time of its writing, as it always has. A time that does is the file's, or its write
+// has failed.
+bool TakesDosTime(uint16_t dosDate, uint16_t dosTime)
+{
+    static const unsigned char MonthDays[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    unsigned year = 1980 + (dosDate >> 9), month = (dosDate >> 5) & 15, day = dosDate & 31;
+    unsigned hour = dosTime >> 11, minute = (dosTime >> 5) & 63, second = (dosTime & 31) * 2;
+    if (month < 1 || month > 12 || day < 1 || hour > 23 || minute > 59 || second > 59)
+        return false;
+    bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+    return day <= (month == 2 && !leap ? 28u : MonthDays[month - 1]);
+}
+
 // Stored data are read into InputBuffer and written from OutputBuffer in the same chunks:
 // DecodeEntry starts with both empty, every chunk read is a whole 28672 bytes but the
 // last, so each one read is what copying would put into the empty OutputBuffer. The two
@@ -93,7 +108,12 @@ InflateResult DecodeEntryData()
         OutputCount = 0;
     }
     if (!TestOnly) {
-        SeamStampDosTime(OutputFile, LocalHeader.dosDate, LocalHeader.dosTime);
+        // A refused stamp leaves the file as the archive does not have it: a failed write.
+        if (TakesDosTime(LocalHeader.dosDate, LocalHeader.dosTime) &&
+            !SeamStampDosTime(OutputFile, LocalHeader.dosDate, LocalHeader.dosTime)) {
+            ShowEngineError(SeamText(TEXT_WRITE_FAILED), EntryName);
+            AbortRun(EXTRACT_FAILED);
+        }
         SeamClose(OutputFile);
         OutputFile = NoFile;
     }

@@ -45,5 +45,31 @@ TEST_F(FailedCall, AnExtractedMainProgramThatCannotBeFoundIsNamedAndNoDocumentat
         EXPECT_FALSE(Exists(install_ + "\\" + name)) << name;
 }
 
+TEST_F(FailedCall, AStubWhoseStampIsRefusedIsNotCreated)
+{
+    // The stub's stamp is the setup's: without it the library written is not the one the
+    // setup carries. The first stamp the setup asks for is the stub's.
+    ASSERT_NE(nullptr, StartFailing("SetFileTime", 1));
+    Accept(install_);
+    driver::MessageBox box = ExpectBox(CatalogueText(1054), MB_ICONERROR, {IDOK});
+    ExpectOwnedByDialog(box);
+    Answer(box, IDOK);
+    ExpectFailureEnd();
+    EXPECT_FALSE(Exists(install_ + "\\CORVEX.CNT"));
+}
+
+TEST_F(FailedCall, AnExtractedFileWhoseStampIsRefusedFailsAsAWriteAndIsNamed)
+{
+    // The second stamp, after the stub's, is the first entry's (CORVEX.CNT): the engine's
+    // write-failure text names it, the file goes, then text 1006.
+    ASSERT_NE(nullptr, StartFailing("SetFileTime", 2));
+    Accept(install_);
+    driver::MessageBox box = ExpectBox(TextWith(1036, install_ + "\\CORVEX.CNT"), MB_ICONERROR, {IDOK});
+    Answer(box, IDOK);
+    ExpectFailureEnd();
+    EXPECT_FALSE(Exists(install_ + "\\CORVEX.CNT"));
+    EXPECT_FALSE(Exists(install_ + "\\CORVEX32.EXE"));
+}
+
 }  // namespace
 }  // namespace install

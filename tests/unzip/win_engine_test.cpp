@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/faults/faultclient.h"
 #include "tests/support/boxes.h"
 #include "unzip/engine.h"
 #include "base/messages.h"
@@ -237,6 +238,24 @@ TEST_F(WindowsEngine, StampsTheEntryTimeAsLocalTimeAndCreatesOemNamesInAnsi)
     EXPECT_EQ(st.wDay, 15);
     EXPECT_EQ(st.wHour, 12);
     EXPECT_EQ(st.wMinute, 0);
+}
+
+// A stamp the system refuses at any of its three steps leaves a file that is not the
+// archive's: the write has failed (text 1036 with its path), and the file goes.
+TEST_F(WindowsEngine, ARefusedStampFailsAsAWriteAndLeavesNoFile)
+{
+    for (const char *call : {"DosDateTimeToFileTime", "LocalFileTimeToFileTime", "SetFileTime"}) {
+        Scratch here;
+        here.Copy("two.zip");
+        Shown.clear();
+        // The second entry's stamp is refused: the first stays, whole and stamped.
+        ASSERT_TRUE(faults::FailInThisProcess(call, 2)) << call;
+        EXPECT_EQ(Extract(here / "two.zip", here / "out"), EXTRACT_FAILED) << call;
+        char expected[MessageBufferSize];
+        wsprintfA(expected, LoadMessage(TEXT_WRITE_FAILED), (here / "out\\two.bin").c_str());
+        EXPECT_EQ(Shown, std::vector<std::string>{expected}) << call;
+        EXPECT_EQ(here.Files("out"), std::vector<std::string>{"one.txt"}) << call;
+    }
 }
 
 TEST_F(WindowsEngine, CancelFlagSetWhileTheQueueIsDrainedEndsTheRun)
