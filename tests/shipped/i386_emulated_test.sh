@@ -63,12 +63,13 @@ wait "$other" "$running" 2>/dev/null || true
 echo -1 >"$binfmt/cx-i386-$running"
 
 # Killed with SIGKILL, a run leaves its rule; the next run removes it.
-"$emulated" sleep 30 &
+"$emulated" sh -c 'echo $$ >"$0"; exec sleep 30' "$scratch/orphan.pid" &
 victim=$!
 for _ in $(seq 100); do [ -e "$binfmt/cx-i386-$victim" ] && break; sleep 0.05; done
 [ -e "$binfmt/cx-i386-$victim" ] || fail "the run's rule did not appear"
 kill -KILL "$victim"
 wait "$victim" 2>/dev/null || true
+kill "$(cat "$scratch/orphan.pid")"  # the command a SIGKILL leaves behind
 "$emulated" true
 [ -e "$binfmt/cx-i386-$victim" ] && fail "the killed run's rule was not removed by the next run"
 
