@@ -111,8 +111,7 @@ extern unsigned InputCount;             // unread bytes in InputBuffer
 extern const unsigned char *InputPos;   // the next of them
 extern char OutputPath[EntryNameSize];
 
-// Decodes the current entry and judges it: DecodeEntryData, then JudgeEntry.
-void DecodeEntry();
+// The current entry is decoded by DecodeEntryData, then judged by JudgeEntry.
 // Creates the output file (unless testing), decodes the entry's data into it, stamps and
 // closes it; Inflate's result (InflateNotRun for stored data).
 InflateResult DecodeEntryData();

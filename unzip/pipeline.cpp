@@ -42,16 +42,17 @@ void CreateOutputFile()
 bool TakesDosTime(uint16_t dosDate, uint16_t dosTime)
 {
     static const unsigned char MonthDays[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    unsigned year = 1980 + (dosDate >> 9), month = (dosDate >> 5) & 15, day = dosDate & 31;
-    unsigned hour = dosTime >> 11, minute = (dosTime >> 5) & 63, second = (dosTime & 31) * 2;
-    if (month < 1 || month > 12 || day < 1 || hour > 23 || minute > 59 || second > 59)
+    unsigned years = dosDate >> 9, month = (dosDate >> 5) & 15, day = dosDate & 31;
+    if (month - 1 > 11 || day == 0 || (dosTime >> 11) > 23 || ((dosTime >> 5) & 63) > 59 ||
+        (dosTime & 31) > 29)
         return false;
-    bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
-    return day <= (month == 2 && !leap ? 28u : MonthDays[month - 1]);
+    // From 1980 to 2107 a year divisible by 4 is a leap year but 2100.
+    bool leap = (years & 3) == 0 && years != 2100 - 1980;
+    return day <= MonthDays[month - 1] - (month == 2 && !leap);
 }
 
 // Stored data are read into InputBuffer and written from OutputBuffer in the same chunks:
-// DecodeEntry starts with both empty, every chunk read is a whole 28672 bytes but the
+// DecodeEntryData starts with both empty, every chunk read is a whole 28672 bytes but the
 // last, so each one read is what copying would put into the empty OutputBuffer. The two
 // buffers trade places instead: the chunk is moved only by the read and the write.
 void CopyStored()
@@ -138,11 +139,6 @@ void JudgeEntry(InflateResult inflateResult)
                         (unsigned long)LocalHeader.crc);
         AbortRun(EXTRACT_FAILED);
     }
-}
-
-void DecodeEntry()
-{
-    JudgeEntry(DecodeEntryData());
 }
 
 InflateResult PassOverDeflated()

@@ -116,11 +116,12 @@ void ReplaceSeparator(char *text, char from, char to, int ansi)
             *p = to;
 }
 
-// Follows the characters of a stored name read in pieces, for the folder-entry test and
-// for a name that ends inside a character.
+// Follows the characters of a stored name read in pieces, for the folder-entry test, for
+// a name that ends inside a character and for a zero byte inside it.
 void FollowName(const unsigned char *bytes, unsigned count)
 {
     for (unsigned i = 0; i < count; i++) {
+        Walk.nameHasZero |= bytes[i] == 0;
         if (Walk.nameTrailNext) {
             Walk.nameTrailNext = false;
             Walk.nameEndsInSeparator = false;
@@ -196,12 +197,11 @@ void ReadName(unsigned length)
     Walk.nameEmpty = length == 0;
     Walk.nameEndsInSeparator = false;
     Walk.nameTrailNext = false;
-    Walk.nameHasZero = memchr(EntryName, '\0', kept) != nullptr;
+    Walk.nameHasZero = false;
     FollowName(reinterpret_cast<const unsigned char *>(EntryName), kept);
     for (unsigned left = length - kept; left > 0;) {
         unsigned piece = left < IoChunk ? left : IoChunk;
         ReadArchive(InputBuffer, piece);
-        Walk.nameHasZero |= memchr(InputBuffer, '\0', piece) != nullptr;
         FollowName(InputBuffer, piece);
         left -= piece;
     }
@@ -399,23 +399,24 @@ void TakeDescriptor(const DescriptorFields &d)
 }
 
 // The lazy CRC of the data passed by DelimitStreamedData: bytes up to `at` (counted from
-// the data's start) are taken into `crc`, decrypted first for an encrypted entry; the
-// encryption header is decrypted but not counted.
+// the data's start; those from `chunkStart` on are in InputBuffer) are taken into `crc`,
+// decrypted first for an encrypted entry; the encryption header is decrypted but not
+// counted.
 struct PassedData {
     uint32_t crc;
     uint32_t at;
+    uint32_t chunkStart;
 };
 
-void TakePassed(PassedData &p, unsigned char *bytes, uint32_t to)
+void TakePassed(PassedData &p, uint32_t to)
 {
+    unsigned char *bytes = InputBuffer + (p.at - p.chunkStart);
     unsigned count = unsigned(to - p.at);
-    if (EntryEncrypted())
-        DecryptBuffer(bytes, count);
     unsigned header = 0;
-    if (EntryEncrypted() && p.at < EncryptionHeaderSize) {
-        header = EncryptionHeaderSize - p.at;
-        if (header > count)
-            header = count;
+    if (EntryEncrypted()) {
+        DecryptBuffer(bytes, count);
+        if (p.at < EncryptionHeaderSize)
+            header = EncryptionHeaderSize - p.at < count ? EncryptionHeaderSize - p.at : count;
     }
     p.crc = UpdateCrc(p.crc, bytes + header, count - header);
     p.at = to;
@@ -424,13 +425,12 @@ void TakePassed(PassedData &p, unsigned char *bytes, uint32_t to)
 // Whether the descriptor at data position `at` closes the data passed: both its sizes
 // are the bytes passed (the compressed one with the encryption header) and its CRC is
 // theirs.
-bool Closes(PassedData &p, const DescriptorFields &d, uint32_t at, unsigned char *chunk,
-            uint32_t chunkStart)
+bool Closes(PassedData &p, const DescriptorFields &d, uint32_t at)
 {
     uint32_t header = EntryEncrypted() ? EncryptionHeaderSize : 0;
     if (at < header || d.compressed != at || d.uncompressed != at - header)
         return false;
-    TakePassed(p, chunk + (p.at - chunkStart), at);
+    TakePassed(p, at);
     return ~p.crc == d.crc;
 }
 
@@ -446,10 +446,9 @@ bool DelimitStreamedData(long dataStart, DescriptorFields *found)
             return false;
         InitKeys(CurrentPassword);
     }
-    PassedData passed = {0xffffffffu, 0};
-    uint32_t chunkStart = 0;
+    PassedData passed = {0xffffffffu, 0, 0};
     for (;;) {
-        MoveFrom(dataStart, chunkStart);
+        MoveFrom(dataStart, passed.chunkStart);
         long got = SeamRead(ArchiveFile, InputBuffer, IoChunk);
         if (got < 0)
             got = 0;
@@ -459,22 +458,17 @@ bool DelimitStreamedData(long dataStart, DescriptorFields *found)
         unsigned starts = last ? unsigned(got) : IoChunk - (DescriptorSize - 1);
         for (unsigned i = 0; i < starts && i + BareDescriptorSize <= unsigned(got); i++) {
             const unsigned char *d = InputBuffer + i;
-            uint32_t at = chunkStart + i;
-            DescriptorFields fields;
-            if (i + DescriptorSize <= unsigned(got) && Get32(d) == DescriptorSignature &&
-                Closes(passed, fields = ReadDescriptorFields(d, true), at, InputBuffer, chunkStart)) {
-                *found = fields;
-                return true;
-            }
-            if (Closes(passed, fields = ReadDescriptorFields(d, false), at, InputBuffer, chunkStart)) {
-                *found = fields;
-                return true;
+            bool signature = i + DescriptorSize <= unsigned(got) && Get32(d) == DescriptorSignature;
+            for (int form = signature ? 0 : 1; form < 2; form++) {
+                *found = ReadDescriptorFields(d, form == 0);
+                if (Closes(passed, *found, passed.chunkStart + i))
+                    return true;
             }
         }
         if (last)
             return false;
-        TakePassed(passed, InputBuffer + (passed.at - chunkStart), chunkStart + starts);
-        chunkStart += starts;
+        TakePassed(passed, passed.chunkStart + starts);
+        passed.chunkStart += starts;
     }
 }
 
@@ -505,7 +499,7 @@ void DecodeLocalEntry(long dataStart)
 {
     RemainingCompressed = LocalHeader.compressedSize;
     CheckPassword();
-    DecodeEntry();
+    JudgeEntry(DecodeEntryData());
     // The walk goes on after the data the header declares, wherever the decoding
     // stopped reading: what lies inside them is never taken for records.
     MoveFrom(dataStart, LocalHeader.compressedSize);
@@ -520,16 +514,12 @@ bool FindStreamDescriptor(uint32_t used, DescriptorFields *found)
     unsigned char d[DescriptorSize] = {};
     long got = SeamRead(ArchiveFile, d, sizeof d);
     bool signature = got >= long(DescriptorSize) && Get32(d) == DescriptorSignature;
-    DescriptorFields candidates[2] = {ReadDescriptorFields(d, true), ReadDescriptorFields(d, false)};
-    for (const DescriptorFields &c : candidates) {
-        if (c.length == DescriptorSize && !signature)
-            continue;
-        if (got >= long(c.length) && c.compressed == used && c.uncompressed == EntryOutputSize) {
-            *found = c;
+    for (int form = signature ? 0 : 1; form < 2; form++) {
+        *found = ReadDescriptorFields(d, form == 0);
+        if (got >= long(found->length) && found->compressed == used && found->uncompressed == EntryOutputSize)
             return true;
-        }
     }
-    *found = candidates[signature ? 0 : 1];
+    *found = ReadDescriptorFields(d, signature);
     return false;
 }
 
