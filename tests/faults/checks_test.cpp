@@ -124,15 +124,16 @@ TEST(Snapshots, SeeFilesAndKeysWrittenOutsideTheAllowedPlacesOnly)
 }
 
 // A key above an allowed one may be created for it, empty; a value written into it, or
-// into one that existed, is a change like any other.
+// into one that existed, is a change like any other. (Its names do not contain "allowed":
+// the case above looks for that word in every change, this case's too.)
 TEST(Snapshots, KeysAboveAnAllowedKeyMayBeCreatedButTheirValuesMayNotChange)
 {
     std::string base = scenario::FreshFolder("fault-snapshots-parents");
-    std::string scratch = base + "scratch\\";
+    std::string scratch = base + "saved\\";  // not "scratch", which the case above looks for
     CreateDirectoryA(scratch.c_str(), nullptr);
     const std::string top = "Software\\cxtest-fault-parents";
     const std::string made = top + "\\made";                // created above the allowed key
-    const std::string allowedKey = made + "\\allowed";
+    const std::string allowedKey = made + "\\granted";
     const std::string kept = "Software\\cxtest-fault-parents-kept";  // exists before the run
     scenario::DeleteKeyTree(HKEY_CURRENT_USER, top.c_str());
     scenario::DeleteKeyTree(HKEY_CURRENT_USER, kept.c_str());
@@ -140,7 +141,7 @@ TEST(Snapshots, KeysAboveAnAllowedKeyMayBeCreatedButTheirValuesMayNotChange)
     ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyA(HKEY_CURRENT_USER, kept.c_str(), &key));
     RegSetValueExA(key, "old", 0, REG_SZ, reinterpret_cast<const BYTE *>("1"), 2);
     RegCloseKey(key);
-    const std::vector<std::string> allowed = {"HKCU\\" + allowedKey, "HKCU\\" + kept + "\\allowed"};
+    const std::vector<std::string> allowed = {"HKCU\\" + allowedKey, "HKCU\\" + kept + "\\granted"};
 
     struct Write {
         const char *what;
