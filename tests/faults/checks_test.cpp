@@ -116,20 +116,22 @@ TEST(Snapshots, SeeFilesAndKeysWrittenOutsideTheAllowedPlacesOnly)
         faults::Changes(before, after, {allowed, scratch}, {std::string("HKCU\\") + allowedKey});
     EXPECT_TRUE(Has(changes, "file " + Upper(base + "outside.txt") + " created"));
     EXPECT_TRUE(Has(changes, "registry key " + Upper(std::string("HKCU\\") + outsideKey) + " created"));
+    // Nothing of its own allowed places; other tests' changes (their scratch roots among
+    // them) are not this case's.
     for (const std::string &change : changes) {
-        EXPECT_EQ(std::string::npos, change.find("ALLOWED")) << change;
-        EXPECT_EQ(std::string::npos, change.find("SCRATCH")) << change;
+        EXPECT_EQ(std::string::npos, change.find(Upper(allowed))) << change;
+        EXPECT_EQ(std::string::npos, change.find(Upper(scratch))) << change;
+        EXPECT_EQ(std::string::npos, change.find(Upper(allowedKey))) << change;
     }
     scenario::DeleteTree(base);
 }
 
 // A key above an allowed one may be created for it, empty; a value written into it, or
-// into one that existed, is a change like any other. (Its names do not contain "allowed":
-// the case above looks for that word in every change, this case's too.)
+// into one that existed, is a change like any other.
 TEST(Snapshots, KeysAboveAnAllowedKeyMayBeCreatedButTheirValuesMayNotChange)
 {
     std::string base = scenario::FreshFolder("fault-snapshots-parents");
-    std::string scratch = base + "saved\\";  // not "scratch", which the case above looks for
+    std::string scratch = base + "scratch\\";
     CreateDirectoryA(scratch.c_str(), nullptr);
     const std::string top = "Software\\cxtest-fault-parents";
     const std::string made = top + "\\made";                // created above the allowed key
