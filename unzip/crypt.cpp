@@ -68,6 +68,6 @@ int CheckEncryptionHeader()
         return 0;
     InitKeys(CurrentPassword);
     DecryptBuffer(header, sizeof header);
-    unsigned check = Descriptor ? LocalHeader.dosTime >> 8 : LocalHeader.crc >> 24;
+    unsigned check = EntryHasDescriptor() ? LocalHeader.dosTime >> 8 : LocalHeader.crc >> 24;
     return header[11] == check;
 }

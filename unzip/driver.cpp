@@ -189,7 +189,7 @@ int InflateData(SeamFile data, uint32_t size, SeamFile output, const unsigned ch
             memcpy(SlideWindow, window, 32768);
         RemainingCompressed = size;
         InputCount = 0;
-        Encrypted = 0;
+        ForgetEntry();
         EntryCrc = 0xffffffffu;
         if (__builtin_setjmp(AbortPoint) == 0) {
             result = Inflate();

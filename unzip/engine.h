@@ -59,9 +59,22 @@ struct LocalHeaderFields {
     uint16_t extraLength;
 };
 extern LocalHeaderFields LocalHeader;
-extern int Encrypted;    // flag bit 0 of the current entry
-extern int Descriptor;   // flag bit 3 of the current entry
 extern char EntryName[EntryNameSize];
+
+// The current entry's flags, read from LocalHeader: bit 0, the data are encrypted; bit 3,
+// a data descriptor follows them.
+constexpr uint16_t FlagEncrypted = 1u << 0;
+constexpr uint16_t FlagDescriptor = 1u << 3;
+inline bool EntryEncrypted()
+{
+    return (LocalHeader.flags & FlagEncrypted) != 0;
+}
+inline bool EntryHasDescriptor()
+{
+    return (LocalHeader.flags & FlagDescriptor) != 0;
+}
+// Clears the entry state, for a decoding outside any archive walk.
+void ForgetEntry();
 
 void WalkArchive();
 const char *LastComponent(const char *text);
@@ -81,14 +94,34 @@ void AnnounceEntry();
 // Reads exactly `count` bytes of the archive, or shows text 1037 and aborts.
 void ReadArchive(void *buffer, unsigned count);
 
+// Inflate's results (inflate.cpp).
+enum InflateResult {
+    InflateNotRun = -1,    // not a result: the entry was not deflated
+    InflateDone = 0,       // decoded to the end of the stream, every byte handed on
+    InflateBadData = 1,    // an invalid code or length, an incomplete code, a cut stream
+    InflateBadBlock = 2,   // a block of the reserved type 3 or an oversubscribed code
+    InflateNoMemory = 3,   // a decoding table could not be allocated
+};
+
 // Entry pipeline (pipeline.cpp).
 extern uint32_t EntryCrc;
+extern uint32_t EntryOutputSize;        // bytes the entry's decoding has handed on
 extern uint32_t RemainingCompressed;
 extern unsigned InputCount;             // unread bytes in InputBuffer
 extern const unsigned char *InputPos;   // the next of them
 extern char OutputPath[EntryNameSize];
 
-void DecodeEntry();
+// The current entry is decoded by DecodeEntryData, then judged by JudgeEntry.
+// Creates the output file (unless testing), decodes the entry's data into it, stamps and
+// closes it; Inflate's result (InflateNotRun for stored data).
+InflateResult DecodeEntryData();
+// Tells the hook of the decoded entry and judges its CRC against LocalHeader's and the
+// decoder's result, as the options ask.
+void JudgeEntry(InflateResult inflateResult);
+// Runs Inflate over the current entry's data with the output only counted and taken into
+// the CRC: nothing is created, announced or judged. For an entry that is skipped but
+// whose data end only where their stream does.
+InflateResult PassOverDeflated();
 unsigned FillInput();
 void FlushOutput();
 void FlushWindow(unsigned count);
@@ -125,13 +158,9 @@ int CheckEncryptionHeader();
 
 // Deflate decoder (inflate.cpp).
 extern uint16_t ByteSlot;  // the cell NextByte fills for the decoder; never reset
-enum InflateResult {
-    InflateNotRun = -1,    // not a result: the entry was not deflated
-    InflateDone = 0,       // decoded to the end of the stream, every byte handed on
-    InflateBadData = 1,    // an invalid code or length, an incomplete code, a cut stream
-    InflateBadBlock = 2,   // a block of the reserved type 3 or an oversubscribed code
-    InflateNoMemory = 3,   // a decoding table could not be allocated
-};
 InflateResult Inflate();
+// After Inflate has decoded a stream to its end: the whole bytes the decoder took from
+// the input beyond the stream's last one (they are the data that follow the stream).
+unsigned InflateUnusedBytes();
 // Releases the tables of a block that an abort left behind.
 void ReleaseBlockTables();

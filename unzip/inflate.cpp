@@ -985,6 +985,13 @@ void ReleaseBlockTables()
     ReleaseTable(&Tables.codeLength);
 }
 
+unsigned InflateUnusedBytes()
+{
+    // Bytes counted again past the end of the data were never input; a stream that ended
+    // well used none of them.
+    return State.bitCount / 8 - State.bytesPastEnd;
+}
+
 InflateResult Inflate()
 {
     State.windowPos = 0;

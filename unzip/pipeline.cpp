@@ -35,8 +35,24 @@ void CreateOutputFile()
         FailToCreate();
 }
 
+// Whether an MS-DOS date and time name a time, as the system's conversion requires
+// (DosDateTimeToFileTime refuses the others): an entry whose fields do not keeps the
+// time of its writing, as it always has. A time that does is the file's, or its write
+// has failed.
+bool TakesDosTime(uint16_t dosDate, uint16_t dosTime)
+{
+    static const unsigned char MonthDays[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    unsigned years = dosDate >> 9, month = (dosDate >> 5) & 15, day = dosDate & 31;
+    if (month - 1 > 11 || day == 0 || (dosTime >> 11) > 23 || ((dosTime >> 5) & 63) > 59 ||
+        (dosTime & 31) > 29)
+        return false;
+    // From 1980 to 2107 a year divisible by 4 is a leap year but 2100.
+    bool leap = (years & 3) == 0 && years != 2100 - 1980;
+    return day <= MonthDays[month - 1] - (month == 2 && !leap);
+}
+
 // Stored data are read into InputBuffer and written from OutputBuffer in the same chunks:
-// DecodeEntry starts with both empty, every chunk read is a whole 28672 bytes but the
+// DecodeEntryData starts with both empty, every chunk read is a whole 28672 bytes but the
 // last, so each one read is what copying would put into the empty OutputBuffer. The two
 // buffers trade places instead: the chunk is moved only by the read and the write.
 void CopyStored()
@@ -46,6 +62,7 @@ void CopyStored()
         InputBuffer = OutputBuffer;
         OutputBuffer = read;
         OutputCount = InputCount;
+        EntryOutputSize += InputCount;
         InputCount = 0;
         if (OutputCount == IoChunk)
             FlushOutput();
@@ -55,16 +72,18 @@ void CopyStored()
 }  // namespace
 
 uint32_t EntryCrc;
+uint32_t EntryOutputSize;
 uint32_t RemainingCompressed;
 unsigned InputCount;
 const unsigned char *InputPos;
 char OutputPath[EntryNameSize];
 
-void DecodeEntry()
+InflateResult DecodeEntryData()
 {
     OutputCount = 0;
     InputCount = 0;
     EntryCrc = 0xffffffffu;
+    EntryOutputSize = 0;
     if (!TestOnly)
         CreateOutputFile();
 
@@ -90,11 +109,20 @@ void DecodeEntry()
         OutputCount = 0;
     }
     if (!TestOnly) {
-        SeamStampDosTime(OutputFile, LocalHeader.dosDate, LocalHeader.dosTime);
+        // A refused stamp leaves the file as the archive does not have it: a failed write.
+        if (TakesDosTime(LocalHeader.dosDate, LocalHeader.dosTime) &&
+            !SeamStampDosTime(OutputFile, LocalHeader.dosDate, LocalHeader.dosTime)) {
+            ShowEngineError(SeamText(TEXT_WRITE_FAILED), EntryName);
+            AbortRun(EXTRACT_FAILED);
+        }
         SeamClose(OutputFile);
         OutputFile = NoFile;
     }
+    return inflateResult;
+}
 
+void JudgeEntry(InflateResult inflateResult)
+{
     uint32_t crc = ~EntryCrc;
     if (EntryDecodedHook)
         EntryDecodedHook(EntryName, LocalHeader.method, crc, LocalHeader.crc, inflateResult);
@@ -113,6 +141,16 @@ void DecodeEntry()
     }
 }
 
+InflateResult PassOverDeflated()
+{
+    // No output file is open between entries: FlushWindow takes the window into the CRC.
+    OutputCount = 0;
+    InputCount = 0;
+    EntryCrc = 0xffffffffu;
+    EntryOutputSize = 0;
+    return Inflate();
+}
+
 unsigned FillInput()
 {
     if (RemainingCompressed == 0) {
@@ -124,7 +162,7 @@ unsigned FillInput()
     ReportProgress(0, chunk);
     RemainingCompressed -= chunk;
     InputPos = InputBuffer;
-    if (Encrypted)
+    if (EntryEncrypted())
         DecryptBuffer(InputBuffer, chunk);
     InputCount = chunk;
     return chunk;
@@ -140,9 +178,11 @@ void FlushOutput()
 
 void FlushWindow(unsigned count)
 {
-    // A test-only run writes nothing, so the window goes straight into the CRC: the same
-    // bytes in the same order as through OutputBuffer, which stays empty.
-    if (TestOnly) {
+    // Where no file is written (a test-only run, an entry passed over), the window goes
+    // straight into the CRC: the same bytes in the same order as through OutputBuffer,
+    // which stays empty.
+    EntryOutputSize += count;
+    if (OutputFile == NoFile) {
         EntryCrc = UpdateCrc(EntryCrc, SlideWindow, count);
         return;
     }

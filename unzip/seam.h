@@ -37,8 +37,10 @@ long SeamWrite(SeamFile file, const void *buffer, unsigned count);
 long SeamSeek(SeamFile file, long offset, int origin);
 void SeamClose(SeamFile file);
 void SeamDelete(const char *path);
-// Stamps the file's last-write time with an MS-DOS date and time taken as local time.
-void SeamStampDosTime(SeamFile file, uint16_t dosDate, uint16_t dosTime);
+// Stamps the file's last-write time with an MS-DOS date and time taken as local time
+// (fields that name a time, see TakesDosTime in pipeline.cpp); 0 when the system
+// refuses any step of it.
+int SeamStampDosTime(SeamFile file, uint16_t dosDate, uint16_t dosTime);
 
 // In-place OEM to ANSI and ANSI to OEM conversions.
 void SeamOemToAnsi(char *text);

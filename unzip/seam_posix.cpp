@@ -154,13 +154,8 @@ void SeamDelete(const char *path)
         unlink(native);
 }
 
-void SeamStampDosTime(SeamFile file, uint16_t dosDate, uint16_t dosTime)
+int SeamStampDosTime(SeamFile file, uint16_t dosDate, uint16_t dosTime)
 {
-    // Fields DosDateTimeToFileTime refuses leave the time as it is.
-    unsigned month = (dosDate >> 5) & 15, day = dosDate & 31;
-    unsigned hour = dosTime >> 11, minute = (dosTime >> 5) & 63, second = (dosTime & 31) * 2;
-    if (month < 1 || month > 12 || day < 1 || hour > 23 || minute > 59 || second > 59)
-        return;
     struct tm local = {};
     local.tm_year = 80 + (dosDate >> 9);
     local.tm_mon = ((dosDate >> 5) & 15) - 1;
@@ -171,13 +166,13 @@ void SeamStampDosTime(SeamFile file, uint16_t dosDate, uint16_t dosTime)
     local.tm_isdst = -1;
     time_t when = mktime(&local);
     if (when == time_t(-1))
-        return;
+        return 0;
     struct timespec times[2];
     times[0].tv_sec = 0;
     times[0].tv_nsec = UTIME_OMIT;  // the last-access time is not touched
     times[1].tv_sec = when;
     times[1].tv_nsec = 0;
-    futimens(file, times);
+    return futimens(file, times) == 0;
 }
 
 void SeamOemToAnsi(char *text)

@@ -103,11 +103,11 @@ void SeamDelete(const char *path)
     DeleteFileA(path);
 }
 
-void SeamStampDosTime(SeamFile file, uint16_t dosDate, uint16_t dosTime)
+int SeamStampDosTime(SeamFile file, uint16_t dosDate, uint16_t dosTime)
 {
     FILETIME local, utc;
-    if (DosDateTimeToFileTime(dosDate, dosTime, &local) && LocalFileTimeToFileTime(&local, &utc))
-        SetFileTime(reinterpret_cast<HANDLE>(static_cast<INT_PTR>(file)), nullptr, nullptr, &utc);
+    return DosDateTimeToFileTime(dosDate, dosTime, &local) && LocalFileTimeToFileTime(&local, &utc) &&
+           SetFileTime(reinterpret_cast<HANDLE>(static_cast<INT_PTR>(file)), nullptr, nullptr, &utc);
 }
 
 void SeamOemToAnsi(char *text)

@@ -2,7 +2,7 @@
 // handles local entries (skip rules, name list, output path, password check), passes
 // over central directory headers and stops at the end record. Garbage between records is
 // scanned over, or, where CRC errors are reported, ends the run as damage. Owns the entry
-// state (LocalHeader, the two flags and EntryName) and the walker's own state record.
+// state (LocalHeader and EntryName) and the walker's own state record.
 #include "unzip/engine.h"
 
 #include <string.h>
@@ -45,11 +45,12 @@ constexpr unsigned EndCommentLengthAt = 16;
 // Its signature is optional: without it the descriptor is 12 bytes long.
 constexpr unsigned DescriptorSize = 16;
 constexpr unsigned BareDescriptorSize = 12;
-constexpr unsigned DescriptorCompressedAt = 8;  // counted from the descriptor's signature
+constexpr unsigned DescriptorCrcAt = 0;  // counted from the first byte after any signature
+constexpr unsigned DescriptorCompressedAt = 4;
+constexpr unsigned DescriptorUncompressedAt = 8;
 
-constexpr uint16_t FlagEncrypted = 1u << 0;
-constexpr uint16_t FlagDescriptor = 1u << 3;
-constexpr uint16_t MethodStored = 0;
+constexpr unsigned EncryptionHeaderSize = 12;
+constexpr uint16_t MethodDeflated = 8;
 
 // What the walker carries from record to record.
 struct WalkerState {
@@ -63,6 +64,11 @@ struct WalkerState {
     bool nameEndsInSeparator;
     bool nameTrailNext;
     bool nameCut;
+    // Whether the stored name holds a zero byte: EntryName ends there, the name does not.
+    bool nameHasZero;
+    // Where the data of the last local entry ended; a scan for records never starts
+    // before it.
+    long dataEnd;
     // Where the archive's part of a mapped EntryName begins, after the output folder and
     // its separator; 0 while EntryName holds the stored name.
     size_t nameStart;
@@ -110,11 +116,12 @@ void ReplaceSeparator(char *text, char from, char to, int ansi)
             *p = to;
 }
 
-// Follows the characters of a stored name read in pieces, for the folder-entry test and
-// for a name that ends inside a character.
+// Follows the characters of a stored name read in pieces, for the folder-entry test, for
+// a name that ends inside a character and for a zero byte inside it.
 void FollowName(const unsigned char *bytes, unsigned count)
 {
     for (unsigned i = 0; i < count; i++) {
+        Walk.nameHasZero |= bytes[i] == 0;
         if (Walk.nameTrailNext) {
             Walk.nameTrailNext = false;
             Walk.nameEndsInSeparator = false;
@@ -190,6 +197,7 @@ void ReadName(unsigned length)
     Walk.nameEmpty = length == 0;
     Walk.nameEndsInSeparator = false;
     Walk.nameTrailNext = false;
+    Walk.nameHasZero = false;
     FollowName(reinterpret_cast<const unsigned char *>(EntryName), kept);
     for (unsigned left = length - kept; left > 0;) {
         unsigned piece = left < IoChunk ? left : IoChunk;
@@ -273,15 +281,16 @@ bool MatchNameList()
 
 // Replaces EntryName with the output path. False only for a stored path that would
 // leave the output folder. A cut name, a name that ends inside a character (its lead
-// byte would take the terminator for its second byte in the conversion to ANSI), or a
-// path that does not fit EntryName cannot be created as the archive names it: that
+// byte would take the terminator for its second byte in the conversion to ANSI), a name
+// with a zero byte in it (the file would be created under its part before the zero), or
+// a path that does not fit EntryName cannot be created as the archive names it: that
 // ends the run with text 1030. Devices are judged on the created form (pipeline.cpp).
 bool MapOutputPath()
 {
     const ExtractOptions *options = CurrentOptions;
     if (options->keepFolders && LeavesFolder(EntryName))
         return false;
-    if (Walk.nameCut || Walk.nameTrailNext)
+    if (Walk.nameCut || Walk.nameTrailNext || Walk.nameHasZero)
         FailToCreate();
 
     // The output folder is ANSI text, the archive's part OEM text: each is scanned by
@@ -332,8 +341,6 @@ void ReadLocalHeader()
     LocalHeader.extraLength = Get16(h + LocalExtraLengthAt);
 
     Walk.lastLocalFlags = LocalHeader.flags;
-    Encrypted = (LocalHeader.flags & FlagEncrypted) != 0;
-    Descriptor = (LocalHeader.flags & FlagDescriptor) != 0;
 }
 
 // Skipped whatever the options say: a folder entry (no folder is ever created), or an
@@ -343,40 +350,132 @@ bool NamesNoFile()
     return Walk.nameEmpty || Walk.nameEndsInSeparator;
 }
 
-// A stored entry streamed with its sizes in the descriptor only: its header gives no end
-// to its data, and stored data have none of their own.
-bool IsUndelimitedStored()
+// An entry as a streaming writer makes it: flag bit 3 and no size in the local header,
+// its CRC and sizes only in the descriptor after its data.
+bool IsStreamed()
 {
-    return LocalHeader.method == MethodStored && Descriptor && LocalHeader.compressedSize == 0;
+    return EntryHasDescriptor() && LocalHeader.compressedSize == 0;
 }
 
-// Where CRC errors are not reported an undelimited stored entry is skipped: its data are
-// passed over up to the descriptor that closes them (the descriptor's signature and a
-// compressed size equal to the bytes passed over), and are never read for records. No
-// such descriptor before the end of the file: text 1034.
-void PassOverUndelimitedData(long dataStart)
+// Bytes of the archive from `position` to its end.
+uint32_t BytesToEnd(long position)
 {
-    uint32_t passed = 0;  // data bytes before InputBuffer's first
+    long end = SeamSeek(ArchiveFile, 0, 2);
+    SeamSeek(ArchiveFile, position, 0);
+    return end > position ? uint32_t(end - position) : 0;
+}
+
+// A descriptor's three values, and its length (16 with its signature, else 12).
+struct DescriptorFields {
+    uint32_t crc, compressed, uncompressed;
+    unsigned length;
+};
+
+DescriptorFields ReadDescriptorFields(const unsigned char *d, bool signature)
+{
+    const unsigned char *f = signature ? d + SignatureSize : d;
+    return {Get32(f + DescriptorCrcAt), Get32(f + DescriptorCompressedAt),
+            Get32(f + DescriptorUncompressedAt), signature ? DescriptorSize : BareDescriptorSize};
+}
+
+// The descriptor's values become the entry's: the ones its local header left out.
+void TakeDescriptor(const DescriptorFields &d)
+{
+    LocalHeader.crc = d.crc;
+    LocalHeader.compressedSize = d.compressed;
+    LocalHeader.uncompressedSize = d.uncompressed;
+}
+
+// Where a streamed entry cannot be delimited. Where CRC errors are reported that is
+// text 1034; otherwise the entry is skipped and its data reach to the end of the file,
+// where the next read reports the archive short.
+[[noreturn]] void FailUndelimited()
+{
+    if (DamageReported())
+        FailBadHeader();
+    SeamSeek(ArchiveFile, 0, 2);
+    ReadSignature();
+    AbortRun(EXTRACT_FAILED);  // not reached: the read at the end has aborted
+}
+
+// The lazy CRC of the data passed by DelimitStreamedData: bytes up to `at` (counted from
+// the data's start; those from `chunkStart` on are in InputBuffer) are taken into `crc`,
+// decrypted first for an encrypted entry; the encryption header is decrypted but not
+// counted.
+struct PassedData {
+    uint32_t crc;
+    uint32_t at;
+    uint32_t chunkStart;
+};
+
+void TakePassed(PassedData &p, uint32_t to)
+{
+    unsigned char *bytes = InputBuffer + (p.at - p.chunkStart);
+    unsigned count = unsigned(to - p.at);
+    unsigned header = 0;
+    if (EntryEncrypted()) {
+        DecryptBuffer(bytes, count);
+        if (p.at < EncryptionHeaderSize)
+            header = EncryptionHeaderSize - p.at < count ? EncryptionHeaderSize - p.at : count;
+    }
+    p.crc = UpdateCrc(p.crc, bytes + header, count - header);
+    p.at = to;
+}
+
+// Whether the descriptor at data position `at` closes the data passed: both its sizes
+// are the bytes passed (the compressed one with the encryption header) and its CRC is
+// theirs.
+bool Closes(PassedData &p, const DescriptorFields &d, uint32_t at)
+{
+    uint32_t header = EntryEncrypted() ? EncryptionHeaderSize : 0;
+    if (at < header || d.compressed != at || d.uncompressed != at - header)
+        return false;
+    TakePassed(p, at);
+    return ~p.crc == d.crc;
+}
+
+// Finds the end of a streamed entry's data that have no end of their own: the first
+// descriptor, with or without its signature, that agrees with the bytes before it on all
+// three values. The data are read chunk by chunk from `dataStart`; each chunk begins
+// where a descriptor cut by the end of the one before would begin. False when the file
+// ends first (or an encrypted entry has no password to tell its data's CRC by).
+bool DelimitStreamedData(long dataStart, DescriptorFields *found)
+{
+    if (EntryEncrypted()) {
+        if (!CurrentPassword)
+            return false;
+        InitKeys(CurrentPassword);
+    }
+    PassedData passed = {0xffffffffu, 0, 0};
     for (;;) {
-        MoveFrom(dataStart, passed);
+        MoveFrom(dataStart, passed.chunkStart);
         long got = SeamRead(ArchiveFile, InputBuffer, IoChunk);
-        if (got < long(DescriptorSize))
-            FailBadHeader();
-        for (unsigned i = 0; i + DescriptorSize <= unsigned(got); i++) {
+        if (got < 0)
+            got = 0;
+        bool last = got < long(IoChunk);
+        // Descriptors that begin in the last 15 bytes of a whole chunk are judged in the
+        // next one, where they are whole.
+        unsigned starts = last ? unsigned(got) : IoChunk - (DescriptorSize - 1);
+        for (unsigned i = 0; i < starts && i + BareDescriptorSize <= unsigned(got); i++) {
             const unsigned char *d = InputBuffer + i;
-            if (Get32(d) == DescriptorSignature && Get32(d + DescriptorCompressedAt) == passed + i) {
-                MoveFrom(dataStart, passed + i + DescriptorSize);
-                return;
+            bool signature = i + DescriptorSize <= unsigned(got) && Get32(d) == DescriptorSignature;
+            for (int form = signature ? 0 : 1; form < 2; form++) {
+                *found = ReadDescriptorFields(d, form == 0);
+                if (Closes(passed, *found, passed.chunkStart + i))
+                    return true;
             }
         }
-        // The next chunk starts where a descriptor cut by this one's end would begin.
-        passed += unsigned(got) - (DescriptorSize - 1);
+        if (last)
+            return false;
+        TakePassed(passed, passed.chunkStart + starts);
+        passed.chunkStart += starts;
     }
 }
 
-// After an entry with flag bit 3. Where CRC errors are reported, the descriptor's own
-// signature tells its length and the next record must follow it; otherwise 16 bytes are
-// stepped over unread and a shorter descriptor is left to Resynchronise.
+// After an entry with flag bit 3 whose header gives its size. Where CRC errors are
+// reported, the descriptor's own signature tells its length and the next record must
+// follow it; otherwise 16 bytes are stepped over unread and a shorter descriptor is left
+// to Resynchronise.
 void StepOverDescriptor()
 {
     if (!DamageReported()) {
@@ -388,19 +487,101 @@ void StepOverDescriptor()
     MoveFrom(start, hasSignature ? DescriptorSize : BareDescriptorSize);
 }
 
-void DecodeLocalEntry(long dataStart)
+void CheckPassword()
 {
-    RemainingCompressed = LocalHeader.compressedSize;
-    if (Encrypted && !CheckEncryptionHeader()) {
+    if (EntryEncrypted() && !CheckEncryptionHeader()) {
         ShowEngineError(CurrentPassword ? "INCORRECT PASSWORD" : "NO PASSWORD");
         AbortRun(EXTRACT_FAILED);
     }
-    DecodeEntry();
+}
+
+void DecodeLocalEntry(long dataStart)
+{
+    RemainingCompressed = LocalHeader.compressedSize;
+    CheckPassword();
+    JudgeEntry(DecodeEntryData());
     // The walk goes on after the data the header declares, wherever the decoding
-    // stopped reading: what lies inside them is never taken for records. A Deflate entry
-    // without a size (streamed, its sizes in the descriptor) goes on where it ended.
-    if (LocalHeader.compressedSize != 0)
-        MoveFrom(dataStart, LocalHeader.compressedSize);
+    // stopped reading: what lies inside them is never taken for records.
+    MoveFrom(dataStart, LocalHeader.compressedSize);
+}
+
+// After a streamed Deflate entry's stream has ended: its descriptor follows at once. It
+// is the one that agrees on both sizes (the CRC is the judge's); 16 bytes with its
+// signature are tried before 12. Where none agrees, a descriptor of the length its first
+// word tells is assumed, and false returned.
+bool FindStreamDescriptor(uint32_t used, DescriptorFields *found)
+{
+    unsigned char d[DescriptorSize] = {};
+    long got = SeamRead(ArchiveFile, d, sizeof d);
+    bool signature = got >= long(DescriptorSize) && Get32(d) == DescriptorSignature;
+    for (int form = signature ? 0 : 1; form < 2; form++) {
+        *found = ReadDescriptorFields(d, form == 0);
+        if (got >= long(found->length) && found->compressed == used && found->uncompressed == EntryOutputSize)
+            return true;
+    }
+    *found = ReadDescriptorFields(d, signature);
+    return false;
+}
+
+// A streamed Deflate entry: the stream delimits itself. Its data are decoded from
+// `dataStart` with the rest of the file at the decoder's disposal (or, for a skipped
+// entry, passed over without output); the stream's end is where the decoder stopped
+// using bytes, and the descriptor after it gives the CRC and sizes to check. The walk
+// goes on after the descriptor.
+void ReadStreamedDeflated(long dataStart, bool skip)
+{
+    RemainingCompressed = BytesToEnd(dataStart);
+    uint32_t available = RemainingCompressed;
+    InflateResult result;
+    if (skip) {
+        if (EntryEncrypted() && !CheckEncryptionHeader())
+            FailUndelimited();
+        result = PassOverDeflated();
+    } else {
+        CheckPassword();
+        result = DecodeEntryData();
+    }
+    if (result != InflateDone) {
+        // A stream that does not end has no end to go on from.
+        if (!skip && (result == InflateNoMemory || !DamageReported()))
+            JudgeEntry(result);
+        FailUndelimited();
+    }
+    uint32_t used = available - RemainingCompressed - InputCount - InflateUnusedBytes();
+    Walk.dataEnd = dataStart + long(used);
+    MoveFrom(dataStart, used);
+    DescriptorFields descriptor;
+    bool agrees = FindStreamDescriptor(used, &descriptor);
+    if (!agrees && DamageReported())
+        FailBadHeader();
+    if (agrees)
+        TakeDescriptor(descriptor);
+    if (!skip)
+        JudgeEntry(result);
+    MoveFrom(Walk.dataEnd, descriptor.length);
+}
+
+// A streamed entry of any other method, stored data above all: delimited by the first
+// agreeing descriptor, it is then an entry like any other.
+unsigned DelimitStreamed(long dataStart)
+{
+    DescriptorFields descriptor;
+    if (!DelimitStreamedData(dataStart, &descriptor))
+        FailUndelimited();
+    TakeDescriptor(descriptor);
+    MoveFrom(dataStart, 0);
+    return descriptor.length;
+}
+
+// The skip rules of a file entry, in their order; the name list and the output path are
+// not asked in a test-only run, which decodes every file entry under its stored name.
+bool Skipped(bool sizeKnown)
+{
+    if (NamesNoFile() || (sizeKnown && LocalHeader.uncompressedSize == 0 && CurrentOptions->skipEmpty))
+        return true;
+    if (!TestOnly && !MatchNameList())
+        return true;
+    return !TestOnly && !MapOutputPath();
 }
 
 void ReadLocalEntry()
@@ -411,26 +592,32 @@ void ReadLocalEntry()
     long dataStart = SeamSeek(ArchiveFile, 0, 1);
     Walk.nameStart = 0;
 
-    if (IsUndelimitedStored()) {
-        if (DamageReported())
-            FailBadHeader();
-        PassOverUndelimitedData(dataStart);
+    if (IsStreamed() && LocalHeader.method == MethodDeflated) {
+        // Its size is known only once it is decoded: where empty entries are skipped,
+        // it is passed over first and read again only if it is not empty.
+        bool skip = Skipped(false);
+        if (!skip && CurrentOptions->skipEmpty) {
+            ReadStreamedDeflated(dataStart, true);
+            if (EntryOutputSize == 0)
+                return;
+            MoveFrom(dataStart, 0);
+        }
+        ReadStreamedDeflated(dataStart, skip);
         return;
     }
 
-    bool skip = NamesNoFile() || (LocalHeader.uncompressedSize == 0 && CurrentOptions->skipEmpty);
-    // A test-only run decodes every file entry under its stored name. Otherwise the name
-    // list is asked with the stored name, and only then is EntryName mapped.
-    if (!skip && !TestOnly)
-        skip = !MatchNameList();
-    if (!skip && !TestOnly)
-        skip = !MapOutputPath();
+    unsigned descriptorLength = 0;
+    if (IsStreamed())
+        descriptorLength = DelimitStreamed(dataStart);
+    Walk.dataEnd = dataStart + long(LocalHeader.compressedSize);
 
-    if (skip)
+    if (Skipped(true))
         MoveForward(LocalHeader.compressedSize);
     else
         DecodeLocalEntry(dataStart);
-    if (Descriptor)
+    if (descriptorLength)
+        MoveForward(descriptorLength);
+    else if (EntryHasDescriptor())
         StepOverDescriptor();
 }
 
@@ -460,6 +647,11 @@ bool Resynchronise()
     long first = 1 - long(SignatureSize);
     if (Walk.lastLocalFlags & FlagDescriptor)
         first = -long(DescriptorSize + SignatureSize);
+    // Never into the last entry's data: after a 12-byte descriptor of a streamed entry
+    // the step back would reach them.
+    long position = SeamSeek(ArchiveFile, 0, 1);
+    if (position >= 0 && position + first < Walk.dataEnd)
+        first = Walk.dataEnd - position;
     if (!MoveBy(first))
         return false;
     for (;;) {
@@ -476,9 +668,12 @@ bool Resynchronise()
 }  // namespace
 
 LocalHeaderFields LocalHeader;
-int Encrypted;
-int Descriptor;
 char EntryName[EntryNameSize];
+
+void ForgetEntry()
+{
+    LocalHeader = LocalHeaderFields{};
+}
 
 void FailToCreate()
 {
@@ -548,6 +743,7 @@ void AnnounceEntry()
 
 void WalkArchive()
 {
+    Walk.dataEnd = 0;
     for (;;) {
         uint32_t signature = ReadSignature();
         if (signature == LocalHeaderSignature) {

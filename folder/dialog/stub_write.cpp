@@ -17,8 +17,9 @@ int WriteStubLibrary()
         _lclose(file);
         return 0;  // the incomplete file stays
     }
+    // A stub without the setup's stamp is not the one it carries: it fails as a write.
     HANDLE handle = reinterpret_cast<HANDLE>(static_cast<INT_PTR>(file));
-    SetFileTime(handle, &SetupFileTime, &SetupFileTime, &SetupFileTime);
+    BOOL stamped = SetFileTime(handle, &SetupFileTime, &SetupFileTime, &SetupFileTime);
     _lclose(file);
-    return 1;
+    return stamped != FALSE;
 }

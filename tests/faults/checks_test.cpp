@@ -125,6 +125,73 @@ TEST(Snapshots, SeeFilesAndKeysWrittenOutsideTheAllowedPlacesOnly)
     scenario::DeleteTree(base);
 }
 
+// A key above an allowed one may be created for it, empty; a value written into it, or
+// into one that existed, is a change like any other.
+TEST(Snapshots, KeysAboveAnAllowedKeyMayBeCreatedButTheirValuesMayNotChange)
+{
+    std::string base = scenario::FreshFolder("fault-snapshots-parents");
+    std::string scratch = base + "scratch\\";
+    CreateDirectoryA(scratch.c_str(), nullptr);
+    const std::string top = "Software\\cxtest-fault-parents";
+    const std::string made = top + "\\made";                // created above the allowed key
+    const std::string allowedKey = made + "\\granted";
+    const std::string kept = "Software\\cxtest-fault-parents-kept";  // exists before the run
+    scenario::DeleteKeyTree(HKEY_CURRENT_USER, top.c_str());
+    scenario::DeleteKeyTree(HKEY_CURRENT_USER, kept.c_str());
+    HKEY key;
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyA(HKEY_CURRENT_USER, kept.c_str(), &key));
+    RegSetValueExA(key, "old", 0, REG_SZ, reinterpret_cast<const BYTE *>("1"), 2);
+    RegCloseKey(key);
+    const std::vector<std::string> allowed = {"HKCU\\" + allowedKey, "HKCU\\" + kept + "\\granted"};
+
+    struct Write {
+        const char *what;
+        std::string key;    // the key that gets a value, below HKCU
+        bool seen;          // the judge names it
+    } writes[] = {
+        {"into the allowed key", allowedKey, false},
+        {"into a key created above it", made, true},
+        {"into the top key created above it", top, true},
+        {"into an existing key above an allowed one", kept, true},
+    };
+    for (const Write &write : writes) {
+        faults::Snapshot before = faults::TakeSnapshot(scratch);
+        ASSERT_TRUE(before.whole);
+        ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyA(HKEY_CURRENT_USER, allowedKey.c_str(), &key));
+        RegSetValueExA(key, "v", 0, REG_SZ, reinterpret_cast<const BYTE *>("1"), 2);
+        RegCloseKey(key);
+        ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyA(HKEY_CURRENT_USER, write.key.c_str(), &key));
+        RegSetValueExA(key, "written", 0, REG_SZ, reinterpret_cast<const BYTE *>("2"), 2);
+        RegCloseKey(key);
+        faults::Snapshot after = faults::TakeSnapshot(scratch);
+        scenario::DeleteKeyTree(HKEY_CURRENT_USER, top.c_str());
+        if (RegOpenKeyA(HKEY_CURRENT_USER, kept.c_str(), &key) == ERROR_SUCCESS) {
+            RegDeleteValueA(key, "written");
+            RegCloseKey(key);
+        }
+
+        std::vector<std::string> ours;
+        for (const std::string &change : faults::Changes(before, after, {scratch}, allowed))
+            if (change.find("CXTEST-FAULT-PARENTS") != std::string::npos)
+                ours.push_back(change);
+        std::vector<std::string> expected;
+        bool created = write.key == made || write.key == top;
+        if (write.seen)
+            expected.push_back("registry key " + Upper("HKCU\\" + write.key) + (created ? " created" : " changed"));
+        EXPECT_EQ(expected, ours) << write.what;
+    }
+    // Created empty, the keys above are no change.
+    faults::Snapshot before = faults::TakeSnapshot(scratch);
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyA(HKEY_CURRENT_USER, allowedKey.c_str(), &key));
+    RegCloseKey(key);
+    faults::Snapshot after = faults::TakeSnapshot(scratch);
+    scenario::DeleteKeyTree(HKEY_CURRENT_USER, top.c_str());
+    scenario::DeleteKeyTree(HKEY_CURRENT_USER, kept.c_str());
+    for (const std::string &change : faults::Changes(before, after, {scratch}, allowed))
+        EXPECT_EQ(std::string::npos, change.find("CXTEST-FAULT-PARENTS")) << change;
+    scenario::DeleteTree(base);
+}
+
 // An installed sample, as the setup leaves it, from the install scenarios' media.
 class InstalledCheck : public testing::Test {
 protected:
@@ -145,13 +212,20 @@ protected:
                           (folder_ + (name == "CORVEX32.EX_" ? "CORVEX32.EXE" : name)).c_str(), FALSE);
         } while (FindNextFileA(search, &found));
         FindClose(search);
-        FILETIME program = scenario::WriteTime(folder_ + "CORVEX32.EXE");
+        // Each file with its entry's time, as the engine stamps it.
+        FILETIME program = {};
+        for (const faults::SetupEntry &entry : faults::SetupEntries(medium_)) {
+            Stamp(folder_ + entry.name, entry.stamp);
+            if (entry.name == "CORVEX32.EXE")
+                program = entry.stamp;
+        }
         for (const char *name : {"README.TXT", "CORVEX.TXT", "LICENSE.TXT", "VENDOR.TXT", "WHATSNEW.TXT",
                                  "FILE_ID.DIZ", "ORDER.TXT"}) {
             CopyFileA((medium_ + name).c_str(), (folder_ + name).c_str(), FALSE);
             Stamp(folder_ + name, program);
         }
         CopyFileA(stub_.c_str(), (folder_ + "CXSHLSTB.DLL").c_str(), FALSE);
+        Stamp(folder_ + "CXSHLSTB.DLL", scenario::WriteTime(medium_ + "SETUP.EXE"));
     }
     void TearDown() override { scenario::DeleteTree(folder_); }
 
@@ -195,6 +269,20 @@ TEST_F(InstalledCheck, EveryKindOfDamageIsNamed)
          [](const std::string &folder) { Stamp(folder + "ORDER.TXT", FILETIME{0, 0x01D00000}); }},
         {"CXSHLSTB.DLL is missing or not the stub library",
          [](const std::string &folder) { DeleteFileA((folder + "CXSHLSTB.DLL").c_str()); }},
+        // A program file with the extraction's time, and the main program's stamp wrong
+        // together with the documentation files that took it.
+        {"CXDATA.BIN does not carry its stamp from setup.cx",
+         [](const std::string &folder) { Stamp(folder + "CXDATA.BIN", FILETIME{0, 0x01D00000}); }},
+        {"CORVEX32.EXE does not carry its stamp from setup.cx",
+         [](const std::string &folder) {
+             FILETIME wrong{0, 0x01D00000};
+             Stamp(folder + "CORVEX32.EXE", wrong);
+             for (const char *name : {"README.TXT", "CORVEX.TXT", "LICENSE.TXT", "VENDOR.TXT", "WHATSNEW.TXT",
+                                      "FILE_ID.DIZ", "ORDER.TXT"})
+                 Stamp(folder + name, wrong);
+         }},
+        {"CXSHLSTB.DLL does not carry SETUP.EXE's stamp",
+         [](const std::string &folder) { Stamp(folder + "CXSHLSTB.DLL", FILETIME{0, 0x01D00000}); }},
     };
     for (const Damage &damage : damages) {
         SetUp();

@@ -1,6 +1,6 @@
 // The check of a finished install: the archive's central directory gives each entry's
-// name and CRC-32, which the installed file must match; the other files of the medium
-// (besides SETUP.EXE and setup.cx) are the documentation files.
+// name, CRC-32 and time, which the installed file must match; the other files of the
+// medium (besides SETUP.EXE and setup.cx) are the documentation files.
 #include "tests/faults/installed.h"
 
 #include <windows.h>
@@ -35,16 +35,21 @@ unsigned Little(const std::string &bytes, size_t at, int size)
     return value;
 }
 
-struct Entry {
-    std::string name;
-    unsigned long crc;
-};
+// The time the engine gives a file of the entry's MS-DOS date and time, taken as local
+// time; zero when the system takes no such time.
+FILETIME DosStamp(unsigned date, unsigned time)
+{
+    FILETIME local = {}, utc = {};
+    if (!DosDateTimeToFileTime(WORD(date), WORD(time), &local) || !LocalFileTimeToFileTime(&local, &utc))
+        return FILETIME{};
+    return utc;
+}
 
 // The entries of the central directory (APPNOTE 4.3.12, 4.3.16); empty when the
 // archive has none that can be read.
-std::vector<Entry> CentralDirectory(const std::string &archive)
+std::vector<SetupEntry> CentralDirectory(const std::string &archive)
 {
-    std::vector<Entry> entries;
+    std::vector<SetupEntry> entries;
     const size_t endSize = 22;
     if (archive.size() < endSize)
         return entries;
@@ -61,7 +66,11 @@ std::vector<Entry> CentralDirectory(const std::string &archive)
         unsigned commentLength = Little(archive, at + 32, 2);
         if (at + 46 + nameLength > archive.size())
             break;
-        entries.push_back({archive.substr(at + 46, nameLength), Little(archive, at + 16, 4)});
+        std::string name = archive.substr(at + 46, nameLength);
+        if (lstrcmpiA(name.c_str(), "CORVEX32.EX_") == 0)
+            name = "CORVEX32.EXE";
+        entries.push_back({name, Little(archive, at + 16, 4),
+                           DosStamp(Little(archive, at + 14, 2), Little(archive, at + 12, 2))});
         at += 46 + nameLength + extraLength + commentLength;
     }
     return entries;
@@ -69,22 +78,29 @@ std::vector<Entry> CentralDirectory(const std::string &archive)
 
 }  // namespace
 
+std::vector<SetupEntry> SetupEntries(const std::string &medium)
+{
+    return CentralDirectory(scenario::ReadFile(medium + "setup.cx"));
+}
+
 std::string CheckInstalled(const std::string &folder, const std::string &medium, const std::string &stub)
 {
-    std::vector<Entry> entries = CentralDirectory(scenario::ReadFile(medium + "setup.cx"));
+    std::vector<SetupEntry> entries = SetupEntries(medium);
     if (entries.empty())
         return "setup.cx of the medium lists no entries";
-    for (const Entry &entry : entries) {
-        std::string name = entry.name;
-        if (lstrcmpiA(name.c_str(), "CORVEX32.EX_") == 0)
-            name = "CORVEX32.EXE";
+    FILETIME program = {};
+    for (const SetupEntry &entry : entries) {
+        const std::string &name = entry.name;
         std::string path = folder + name;
         if (!scenario::Exists(path))
             return name + " is missing";
         if (Crc32(scenario::ReadFile(path)) != entry.crc)
             return name + " is damaged (its CRC differs from setup.cx)";
+        if (!scenario::SameTime(scenario::WriteTime(path), entry.stamp))
+            return name + " does not carry its stamp from setup.cx";
+        if (name == "CORVEX32.EXE")
+            program = entry.stamp;
     }
-    FILETIME program = scenario::WriteTime(folder + "CORVEX32.EXE");
     WIN32_FIND_DATAA found;
     HANDLE search = FindFirstFileA((medium + "*").c_str(), &found);
     if (search == INVALID_HANDLE_VALUE)
@@ -108,6 +124,8 @@ std::string CheckInstalled(const std::string &folder, const std::string &medium,
         return fault;
     if (scenario::ReadFile(folder + "CXSHLSTB.DLL") != scenario::ReadFile(stub))
         return "CXSHLSTB.DLL is missing or not the stub library";
+    if (!scenario::SameTime(scenario::WriteTime(folder + "CXSHLSTB.DLL"), scenario::WriteTime(medium + "SETUP.EXE")))
+        return "CXSHLSTB.DLL does not carry SETUP.EXE's stamp";
     return std::string();
 }
 

@@ -115,11 +115,18 @@ bool StartsWith(const std::string &text, const std::string &start)
     return text.compare(0, start.size(), start) == 0;
 }
 
-bool KeyAllowed(const std::string &key, const std::vector<std::string> &allowedKeys)
+// An allowed key and its subkeys may change in any way. A key above one may be created
+// where the allowed key needs it, but its values may not change: `old` and `now` are its
+// values before and after (null where it does not exist), a key created counting as one
+// that had none.
+bool KeyAllowed(const std::string &key, const std::string *old, const std::string *now,
+                const std::vector<std::string> &allowedKeys)
 {
     for (const std::string &allowed : allowedKeys) {
         std::string upper = Upper(allowed);
-        if (key == upper || StartsWith(key, upper + "\\") || StartsWith(upper, key + "\\"))
+        if (key == upper || StartsWith(key, upper + "\\"))
+            return true;
+        if (StartsWith(upper, key + "\\") && now != nullptr && *now == (old != nullptr ? *old : std::string()))
             return true;
     }
     return false;
@@ -150,7 +157,8 @@ void AddDifferences(const std::map<std::string, std::string> &before, const std:
         auto now = after.find(name);
         if (old != before.end() && now != after.end() && old->second == now->second)
             continue;
-        if (allowed(name))
+        if (allowed(name, old != before.end() ? &old->second : nullptr,
+                    now != after.end() ? &now->second : nullptr))
             continue;
         const char *change = old == before.end() ? "created" : now == after.end() ? "removed" : "changed";
         changes.push_back(std::string(what) + " " + name + " " + change);
@@ -175,9 +183,15 @@ std::vector<std::string> Changes(const Snapshot &before, const Snapshot &after,
 {
     std::vector<std::string> changes;
     AddDifferences(before.files, after.files, "file",
-                   [&](const std::string &path) { return FileAllowed(path, allowedFolders); }, changes);
+                   [&](const std::string &path, const std::string *, const std::string *) {
+                       return FileAllowed(path, allowedFolders);
+                   },
+                   changes);
     AddDifferences(before.keys, after.keys, "registry key",
-                   [&](const std::string &key) { return KeyAllowed(key, allowedKeys); }, changes);
+                   [&](const std::string &key, const std::string *old, const std::string *now) {
+                       return KeyAllowed(key, old, now, allowedKeys);
+                   },
+                   changes);
     return changes;
 }
 

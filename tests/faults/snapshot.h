@@ -20,9 +20,11 @@ struct Snapshot {
 Snapshot TakeSnapshot(const std::string &scratch);
 
 // The changes from `before` to `after` outside the folders `allowedFolders` (ending in
-// '\') and the keys `allowedKeys` (paths as "HKLM\SOFTWARE\..."; their subkeys and the
-// keys above them are allowed too), files first, each as "file PATH created" (or
-// "removed", "changed") and "registry key PATH created"; empty when there are none.
+// '\') and the keys `allowedKeys` (paths as "HKLM\SOFTWARE\..."; their subkeys are
+// allowed too, and the keys above them may be created but their values may not change),
+// files first, each as "file PATH created" (or
+// "removed", "changed") and "registry key PATH created" (or "removed", "changed"); empty
+// when there are none.
 std::vector<std::string> Changes(const Snapshot &before, const Snapshot &after,
                                  const std::vector<std::string> &allowedFolders,
                                  const std::vector<std::string> &allowedKeys);

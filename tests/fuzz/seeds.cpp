@@ -61,6 +61,8 @@ int main(int argc, char **argv)
         unsigned char options;
         bool stored, descriptor, signature, encrypted;
         const char *entryName;
+        bool streamed = false;  // CRC and sizes only in the descriptor
+        size_t size = 3000;     // of the entry's data
     } seeds[] = {
         {"deflated", 0, false, false, true, false, "a.txt"},
         {"stored", 0, true, false, true, false, "a.txt"},
@@ -72,14 +74,24 @@ int main(int argc, char **argv)
         {"test-only-crc", 9, false, false, true, false, "g.txt"},
         {"current-folder", 32, false, false, true, false, "/h.txt"},
         {"current-folder-folders", 34, false, false, true, false, "sub/i.txt"},
+        {"streamed-deflated", 0, false, true, true, false, "j.txt", true},
+        {"streamed-deflated-bare-crc", 8, false, true, false, false, "k.txt", true},
+        {"streamed-deflated-skip-empty", 4, false, true, true, false, "l.txt", true},
+        {"streamed-stored", 0, true, true, true, false, "m.txt", true},
+        {"streamed-stored-bare-crc", 8, true, true, false, false, "n.txt", true},
+        {"streamed-encrypted", 16, true, true, true, true, "o.txt", true},
+        {"streamed-encrypted-deflated", 24, false, true, true, true, "p.txt", true},
+        // The descriptor straddles the end of the first chunk read (28672 bytes).
+        {"streamed-stored-chunk", 8, true, true, true, false, "q.txt", true, 28672 - 60},
     };
     for (const Seed &s : seeds) {
         ZipWriter zip;
         ZipEntry e;
         e.name = s.entryName;
-        e.data = Text(2000) + Binary(1000, 5);
+        e.data = Text(s.size - 1000) + Binary(1000, 5);
         e.method = s.stored ? 0 : 8;
         e.descriptor = s.descriptor;
+        e.streamed = s.streamed;
         e.descriptorSignature = s.signature;
         if (s.encrypted)
             e.password = "secret";
@@ -90,7 +102,8 @@ int main(int argc, char **argv)
         zip.Add(folder);
         ZipEntry empty;
         empty.name = "empty";
-        empty.method = 0;
+        empty.method = s.streamed && !s.stored ? 8 : 0;
+        empty.descriptor = empty.streamed = s.streamed;
         zip.Add(empty);
         zip.Finish("comment");
         std::string bytes = std::string(1, char(s.options)) + zip.Bytes();

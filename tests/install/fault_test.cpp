@@ -18,17 +18,24 @@ protected:
         setup_ = faults::StartFailing("\"" + medium + "SETUP.EXE\" -argv0 C:\\x.zip", medium, name, call, pathPart);
         return WaitForFolderDialog();
     }
+    // The stub library cannot be had as the setup carries it: the box `text` in the
+    // folder dialog, then the failure's end, before anything is extracted.
+    void ExpectStubFailure(unsigned text)
+    {
+        Accept(install_);
+        driver::MessageBox box = ExpectBox(CatalogueText(text), MB_ICONERROR, {IDOK});
+        ExpectOwnedByDialog(box);
+        Answer(box, IDOK);
+        ExpectFailureEnd();
+        EXPECT_FALSE(Exists(install_ + "\\CORVEX.CNT"));
+    }
 };
 
 TEST_F(FailedCall, AStubResourceWhoseSizeIsNotToldEndsTheSetupWithoutWritingAStub)
 {
     // The system's size 0 would have written an empty CXSHLSTB.DLL and gone on.
     ASSERT_NE(nullptr, StartFailing("SizeofResource", 1));
-    Accept(install_);
-    driver::MessageBox box = ExpectBox(CatalogueText(1053), MB_ICONERROR, {IDOK});
-    ExpectOwnedByDialog(box);
-    Answer(box, IDOK);
-    ExpectFailureEnd();
+    ExpectStubFailure(1053);
     EXPECT_FALSE(Exists(install_ + "\\CXSHLSTB.DLL"));
 }
 
@@ -43,6 +50,27 @@ TEST_F(FailedCall, AnExtractedMainProgramThatCannotBeFoundIsNamedAndNoDocumentat
     ExpectFailureEnd();
     for (const char *name : kDocs)
         EXPECT_FALSE(Exists(install_ + "\\" + name)) << name;
+}
+
+TEST_F(FailedCall, AStubWhoseStampIsRefusedIsNotCreated)
+{
+    // The stub's stamp is the setup's: without it the library written is not the one the
+    // setup carries. The first stamp the setup asks for is the stub's.
+    ASSERT_NE(nullptr, StartFailing("SetFileTime", 1));
+    ExpectStubFailure(1054);
+}
+
+TEST_F(FailedCall, AnExtractedFileWhoseStampIsRefusedFailsAsAWriteAndIsNamed)
+{
+    // The second stamp, after the stub's, is the first entry's (CORVEX.CNT): the engine's
+    // write-failure text names it, the file goes, then text 1006.
+    ASSERT_NE(nullptr, StartFailing("SetFileTime", 2));
+    Accept(install_);
+    driver::MessageBox box = ExpectBox(TextWith(1036, install_ + "\\CORVEX.CNT"), MB_ICONERROR, {IDOK});
+    Answer(box, IDOK);
+    ExpectFailureEnd();
+    EXPECT_FALSE(Exists(install_ + "\\CORVEX.CNT"));
+    EXPECT_FALSE(Exists(install_ + "\\CORVEX32.EXE"));
 }
 
 }  // namespace

@@ -412,67 +412,254 @@ TEST(ArchiveRun, HostileArchivesWriteOnlyDeclaredFilesInTheOutputFolder)
         RemoveFile("/" + probe);
 }
 
-// Entries as a streaming writer makes them: flag bit 3, CRC and sizes 0 in the local
+// A stored name with a zero byte in it is a damaged name: the part before the zero
+// would be created in its place. Text 1030 names that part, in both modes.
+TEST(ArchiveRun, ANameWithAZeroByteInsideEndsTheRunWithText1030)
+{
+    const std::string names[] = {std::string("x\0bbb", 5), std::string("x\0/../../evil", 13),
+                                 std::string("dir/a\0.exe", 10)};
+    for (const std::string &stored : names) {
+        for (int keepFolders : {0, 1}) {
+            for (uint16_t report : {0, 1}) {
+                Fixture f(Archive({Entry("first.txt", "first"), Entry(stored, "zero", 0),
+                                   Entry("next.txt", "next")}));
+                f.options.keepFolders = keepFolders;
+                f.options.reportCrcErrors = report;
+                RunRecord r = f.Go();
+                EXPECT_EQ(r.resultCode, EXTRACT_FAILED) << stored.c_str() << keepFolders << report;
+                EXPECT_EQ(r.messages,
+                          std::vector<std::string>{Text(TEXT_CANNOT_CREATE_OUTPUT, stored.c_str())})
+                    << stored.c_str();
+                EXPECT_EQ(f.Output(), std::vector<std::string>{"first.txt"}) << stored.c_str();
+            }
+        }
+    }
+}
+
+// An entry as a streaming writer makes it: flag bit 3, CRC and sizes 0 in the local
 // header, the real ones in the descriptor after the data.
+ZipEntry Streamed(const std::string &name, const std::string &data, uint16_t method,
+                  bool signature = true)
+{
+    ZipEntry e = Entry(name, data, method);
+    e.descriptor = e.streamed = true;
+    e.descriptorSignature = signature;
+    return e;
+}
+
+// Deflate data made of stored blocks only, so that bytes put in the data stand in the
+// stream as they are.
+ZipEntry StreamedStoredBlocks(const std::string &name, const std::string &data, bool signature = true)
+{
+    ZipEntry e = Streamed(name, data, 8, signature);
+    e.hasRaw = true;
+    e.raw = DeflateRaw(data, 0);
+    return e;
+}
+
+// The descriptor of the first entry of `bytes` (which ends `size` data bytes after a
+// header of `nameLength` name bytes) gets `fields` written over its CRC and sizes.
+std::string WithDescriptorFields(std::string bytes, size_t descriptorAt, const std::string &fields)
+{
+    bytes.replace(descriptorAt, fields.size(), fields);
+    return bytes;
+}
+
+std::string Le32(uint32_t v)
+{
+    std::string s(4, '\0');
+    for (int i = 0; i < 4; i++)
+        s[i] = char(v >> (8 * i));
+    return s;
+}
+
+// A streamed entry is read as one: a Deflate stream ends by itself and the walk goes on
+// after the descriptor that follows it (16 bytes, or 12 without the signature); stored
+// data end at the first descriptor that agrees with them on CRC and both sizes. Nothing
+// inside an entry's data is ever taken for a record, in both modes; where no agreeing
+// descriptor ends an entry, the run ends with text 1034 where CRC errors are reported,
+// and the entry's data reach to the end of the file otherwise.
 TEST(ArchiveRun, StreamedEntries)
 {
     const std::string hidden = LocalEntryBytesOf(Entry("hidden.txt", "smuggled", 0));
+    const std::string content = "streamed " + hidden + " end";
+    const std::string falseDescriptor = "PK\x07\x08" + Le32(0x12345678) + Le32(5) + Le32(5);
+    const uint32_t crc = ZipCrc32(content);
+    enum Outcome { Whole, BadCrc, BadHeader, ReadsToTheEnd };
     struct Case {
         const char *what;
         ZipEntry entry;
-        std::vector<std::string> lenient;  // in the output folder afterwards
-        unsigned lenientText;              // 0: the run completes
-        unsigned strictText;               // where CRC errors are reported
+        std::string fields;  // written over the descriptor's CRC and sizes, if any
+        Outcome lenient, strict;
+        uint32_t shownCrc = 0;  // the descriptor's CRC in text 1033
     } cases[] = {
-        // Deflate goes on where its decoding ended: with no size nothing was read, the
-        // file is empty and the scan finds the next header.
-        {"deflated", Entry("streamed.txt", "streamed data"), {"next.txt", "streamed.txt"}, 0,
-         TEXT_BAD_CRC},
-        // Stored data cannot be delimited without a size: the entry is skipped up to the
-        // descriptor whose size matches, and nothing inside its data is taken for a record.
+        {"deflated, a header in a stored block", StreamedStoredBlocks("s.txt", content), "", Whole, Whole},
+        {"deflated, bare descriptor", StreamedStoredBlocks("s.txt", content, false), "", Whole, Whole},
+        {"deflated by zlib", Streamed("s.txt", content + content, 8), "", Whole, Whole},
+        {"deflated, empty", Streamed("s.txt", "", 8), "", Whole, Whole},
+        {"deflated, descriptor's CRC wrong", StreamedStoredBlocks("s.txt", content),
+         Le32(0xdeadbeef), Whole, BadCrc, 0xdeadbeef},
+        {"deflated, descriptor's size wrong", StreamedStoredBlocks("s.txt", content),
+         Le32(crc) + Le32(3), Whole, BadHeader},
         {"stored, a false descriptor and a header inside",
-         Entry("streamed.txt", "data PK\x07\x08" + std::string(12, '\x01') + hidden + "end", 0),
-         {"next.txt"}, 0, TEXT_BAD_HEADER},
-        {"stored, empty", Entry("streamed.txt", "", 0), {"next.txt"}, 0, TEXT_BAD_HEADER},
+         Streamed("s.txt", "data " + falseDescriptor + hidden + " end", 0), "", Whole, Whole},
+        {"stored, bare descriptor", Streamed("s.txt", content, 0, false), "", Whole, Whole},
+        {"stored, empty", Streamed("s.txt", "", 0), "", Whole, Whole},
+        {"stored, empty, bare descriptor", Streamed("s.txt", "", 0, false), "", Whole, Whole},
+        // The one descriptor there is disagrees on the CRC: nothing closes the data.
+        {"stored, no agreeing descriptor", Streamed("s.txt", content, 0), Le32(crc ^ 1),
+         ReadsToTheEnd, BadHeader},
+        {"stored, sizes of another length", Streamed("s.txt", content, 0),
+         Le32(crc) + Le32(uint32_t(content.size() - 1)), ReadsToTheEnd, BadHeader},
     };
-    ZipEntry bare = Entry("streamed.txt", "data " + hidden, 0);
-    bare.descriptor = true;
-    bare.descriptorSignature = false;
-    for (Case &c : cases)
-        c.entry.descriptor = true;
     for (uint16_t report : {0, 1}) {
         for (const Case &c : cases) {
-            std::string bytes = Archive({c.entry, Entry("next.txt", "next")});
-            std::fill(bytes.begin() + 14, bytes.begin() + 26, '\0');
+            std::string first = LocalEntryBytesOf(c.entry);
+            size_t descriptorSize = c.entry.descriptorSignature ? 16 : 12;
+            size_t fieldsAt = first.size() - 12;
+            ASSERT_EQ(first.substr(14, 12), std::string(12, '\0')) << c.what;
+            std::string bytes = WithDescriptorFields(first, fieldsAt, c.fields) +
+                                Archive({Entry("next.txt", "next")});
+            ASSERT_GT(bytes.size(), descriptorSize);
             Fixture f(bytes);
             f.options.reportCrcErrors = report;
             RunRecord r = f.Go();
-            unsigned text = report ? c.strictText : c.lenientText;
-            if (text == 0) {
-                EXPECT_EQ(r.resultCode, 0) << c.what;
-                EXPECT_TRUE(r.messages.empty()) << c.what;
-                EXPECT_EQ(f.Output(), c.lenient) << c.what;
-                EXPECT_EQ(ReadFile(f.out + "/next.txt"), "next") << c.what;
-            } else {
-                EXPECT_EQ(r.resultCode, EXTRACT_FAILED) << c.what;
-                // Inflate fails on no data at all; the CRC of nothing is the header's 0.
-                std::string name = Backslashed(f.out) + "\\streamed.txt";
-                std::string expected = text == TEXT_BAD_CRC ? Text(text, name.c_str(), 0ul, 0ul)
-                                                            : Text(text);
-                EXPECT_EQ(r.messages, std::vector<std::string>{expected}) << c.what;
-                EXPECT_FALSE(Exists(f.out + "/next.txt")) << c.what;
+            Outcome outcome = report ? c.strict : c.lenient;
+            std::string name = Backslashed(f.out) + "\\s.txt";
+            std::string trace = std::string(c.what) + (report ? ", strict" : ", lenient");
+            switch (outcome) {
+            case Whole:
+                EXPECT_EQ(r.resultCode, 0) << trace;
+                EXPECT_TRUE(r.messages.empty()) << trace;
+                EXPECT_EQ(f.Output(), (std::vector<std::string>{"next.txt", "s.txt"})) << trace;
+                EXPECT_TRUE(ReadFile(f.out + "/s.txt") == c.entry.data) << trace;
+                break;
+            case BadCrc:
+                EXPECT_EQ(r.messages, std::vector<std::string>{Text(
+                                          TEXT_BAD_CRC, name.c_str(), (unsigned long)ZipCrc32(c.entry.data),
+                                          (unsigned long)c.shownCrc)})
+                    << trace;
+                break;
+            case BadHeader:
+                EXPECT_EQ(r.messages, std::vector<std::string>{Text(TEXT_BAD_HEADER)}) << trace;
+                break;
+            case ReadsToTheEnd:
+                EXPECT_EQ(r.messages, std::vector<std::string>{Text(TEXT_READ_FAILED, f.archive.c_str())})
+                    << trace;
+                EXPECT_TRUE(f.Output().empty()) << trace;
+                break;
             }
-            EXPECT_FALSE(Exists(f.out + "/hidden.txt")) << c.what;
+            if (outcome != Whole) {
+                EXPECT_EQ(r.resultCode, EXTRACT_FAILED) << trace;
+                EXPECT_FALSE(Exists(f.out + "/next.txt")) << trace;
+            }
+            EXPECT_FALSE(Exists(f.out + "/hidden.txt")) << trace;
         }
     }
-    // Without the descriptor's signature nothing closes a stored entry's data.
-    std::string bytes = Archive({bare, Entry("next.txt", "next")});
-    std::fill(bytes.begin() + 14, bytes.begin() + 26, '\0');
-    Fixture f(bytes);
-    RunRecord r = f.Go();
-    EXPECT_EQ(r.resultCode, EXTRACT_FAILED);
-    EXPECT_EQ(r.messages, std::vector<std::string>{Text(TEXT_BAD_HEADER)});
-    EXPECT_TRUE(f.Output().empty());
+}
+
+// A streamed entry that is not extracted is still read to its end: its data are never
+// taken for records, whether it is passed over by the name list, as a folder or as empty.
+TEST(ArchiveRun, SkippedStreamedEntriesAreReadToTheirEnd)
+{
+    const std::string hidden = LocalEntryBytesOf(Entry("hidden.txt", "smuggled", 0));
+    const std::string content = "streamed " + hidden + " end";
+    struct Case {
+        const char *what;
+        ZipEntry entry;
+        bool skipEmpty;
+        std::vector<std::string> names;  // the name list; empty: every entry
+        std::vector<std::string> output;
+    } cases[] = {
+        {"deflated, not in the list", StreamedStoredBlocks("s.txt", content), false,
+         {"hidden.txt", "next.txt"}, {"next.txt"}},
+        {"stored, not in the list", Streamed("s.txt", content, 0), false,
+         {"hidden.txt", "next.txt"}, {"next.txt"}},
+        {"deflated folder entry", StreamedStoredBlocks("dir/", content), false, {}, {"next.txt"}},
+        {"deflated, empty, skipped", Streamed("s.txt", "", 8), true, {}, {"next.txt"}},
+        {"stored, empty, skipped", Streamed("s.txt", "", 0), true, {}, {"next.txt"}},
+        {"deflated, not empty, kept", StreamedStoredBlocks("s.txt", content), true, {},
+         {"next.txt", "s.txt"}},
+    };
+    for (uint16_t report : {0, 1}) {
+        for (const Case &c : cases) {
+            Fixture f(LocalEntryBytesOf(c.entry) + Archive({Entry("next.txt", "next")}));
+            f.options.reportCrcErrors = report;
+            f.options.skipEmpty = c.skipEmpty;
+            NameList list(c.names);
+            if (!c.names.empty())
+                f.options.nameList = list.Head();
+            RunRecord r = f.Go();
+            EXPECT_EQ(r.resultCode, 0) << c.what << report;
+            EXPECT_TRUE(r.messages.empty()) << c.what << report;
+            EXPECT_EQ(f.Output(), c.output) << c.what << report;
+            if (c.output.size() > 1)
+                EXPECT_TRUE(ReadFile(f.out + "/s.txt") == content) << c.what;
+        }
+    }
+}
+
+// Streamed entries whose data end around the end of the first chunk read (28672 bytes
+// from the data's start): the descriptor of stored data at every position that cuts it,
+// with and without its signature, and a false one (the size of the bytes before it, not
+// their CRC) cut the same way before the real one; a Deflate stream ending there.
+TEST(ArchiveRun, StreamedDataEndingAcrossTheFirstChunk)
+{
+    const size_t chunk = 28672;
+    for (uint16_t report : {0, 1}) {
+        for (size_t size = chunk - 17; size <= chunk + 1; size++) {
+            for (bool signature : {true, false}) {
+                std::string data = Pattern(size, uint32_t(size));
+                Fixture f(LocalEntryBytesOf(Streamed("s.bin", data, 0, signature)) +
+                          Archive({Entry("next.txt", "next")}));
+                f.options.reportCrcErrors = report;
+                RunRecord r = f.Go();
+                EXPECT_TRUE(r.messages.empty()) << size << signature;
+                EXPECT_EQ(f.Output(), (std::vector<std::string>{"next.txt", "s.bin"})) << size;
+                EXPECT_TRUE(ReadFile(f.out + "/s.bin") == data) << size << signature;
+            }
+            // A false descriptor cut by the chunk's end, the real one 40 bytes later.
+            std::string data = Pattern(size + 40, uint32_t(size));
+            data.replace(size, 16, "PK\x07\x08" + Le32(1) + Le32(uint32_t(size)) + Le32(uint32_t(size)));
+            Fixture f(LocalEntryBytesOf(Streamed("s.bin", data, 0)) + Archive({Entry("next.txt", "next")}));
+            f.options.reportCrcErrors = report;
+            RunRecord r = f.Go();
+            EXPECT_TRUE(r.messages.empty()) << size;
+            EXPECT_TRUE(ReadFile(f.out + "/s.bin") == data) << size;
+            // Stored blocks: 5 bytes of block header, so the stream ends 5 bytes later.
+            std::string deflated = Pattern(size - 5, uint32_t(size) + 1);
+            for (bool signature : {true, false}) {
+                Fixture g(LocalEntryBytesOf(StreamedStoredBlocks("d.bin", deflated, signature)) +
+                          Archive({Entry("next.txt", "next")}));
+                g.options.reportCrcErrors = report;
+                RunRecord q = g.Go();
+                EXPECT_TRUE(q.messages.empty()) << size;
+                EXPECT_EQ(g.Output(), (std::vector<std::string>{"d.bin", "next.txt"})) << size;
+                EXPECT_TRUE(ReadFile(g.out + "/d.bin") == deflated) << size;
+            }
+        }
+    }
+}
+
+// Encrypted streamed entries: the stored data's descriptor agrees on the CRC of the
+// plain bytes, its compressed size counting the encryption header.
+TEST(ArchiveRun, EncryptedStreamedEntries)
+{
+    const std::string hidden = LocalEntryBytesOf(Entry("hidden.txt", "smuggled", 0));
+    for (uint16_t method : {0, 8}) {
+        for (uint16_t report : {0, 1}) {
+            ZipEntry e = Streamed("s.txt", "secret data " + hidden, method);
+            e.password = "secret";
+            Fixture f(LocalEntryBytesOf(e) + Archive({Entry("next.txt", "next")}));
+            f.options.reportCrcErrors = report;
+            f.options.hasPassword = 1;
+            f.options.password = "secret";
+            RunRecord r = f.Go();
+            EXPECT_TRUE(r.messages.empty()) << method << report;
+            EXPECT_EQ(f.Output(), (std::vector<std::string>{"next.txt", "s.txt"})) << method;
+            EXPECT_TRUE(ReadFile(f.out + "/s.txt") == e.data) << method;
+        }
+    }
 }
 
 TEST(ArchiveRun, NameListMatchesWithSlashesOnlyAndIsIgnoredWhenTesting)

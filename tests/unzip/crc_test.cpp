@@ -13,6 +13,9 @@
 
 #include "unzip/engine.h"
 #ifdef _WIN32
+#include "tests/faults/faultclient.h"
+#endif
+#ifdef _WIN32
 #include <windows.h>
 #endif
 
@@ -105,6 +108,19 @@ TEST(CrcChoice, CarrylessWhereTheSystemSavesSseRegistersAndTheProcessorHasPclmul
     EXPECT_EQ(SeamSavesVectorRegisters() != 0, system);
     bool processor = __builtin_cpu_supports("sse2") && __builtin_cpu_supports("pclmul");
     EXPECT_EQ(UseCrcPath(CrcPathCarryless), system && processor ? CrcPathCarryless : CrcPathIntegers);
+}
+
+// Where the system cannot be asked (Windows 95 has no IsProcessorFeaturePresent, as
+// GetProcAddress tells) it may not save the SSE registers: the integer routine, whatever
+// the processor has.
+TEST(CrcChoice, IntegersWhereTheSystemCannotBeAsked)
+{
+    ASSERT_TRUE(faults::FailInThisProcess("GetProcAddress", 1));
+    EXPECT_EQ(SeamSavesVectorRegisters(), 0);
+    ASSERT_TRUE(faults::FailInThisProcess("GetProcAddress", 1));
+    EXPECT_EQ(UseCrcPath(CrcPathCarryless), CrcPathIntegers);
+    std::vector<unsigned char> data = Noise(1000, 3);
+    EXPECT_EQ(UpdateCrc(0xffffffffu, data.data(), 1000), BitwiseCrc(0xffffffffu, data.data(), 1000));
 }
 #endif
 

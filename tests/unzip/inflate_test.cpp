@@ -319,16 +319,28 @@ TEST(Inflate, BackReferencesCopyLikeByteByByte)
             FixedLiteral(w, c);
             expected.push_back(char(c));
         }
+        auto match = [&](int length, int distance) {
+            FixedMatch(w, length, distance);
+            for (int k = 0; k < length; k++)
+                expected.push_back(expected[expected.size() - distance]);
+        };
         for (int distance : distances)
             for (int length : lengths) {
                 for (int k = 0, literals = (next() >> 16) % 3; k < literals; k++) {
                     FixedLiteral(w, 'A' + k);
                     expected.push_back(char('A' + k));
                 }
-                FixedMatch(w, length, distance);
-                for (int k = 0; k < length; k++)
-                    expected.push_back(expected[expected.size() - distance]);
+                match(length, distance);
             }
+        // A long match at a short distance directly before one that reads the bytes just
+        // past it: at distance 32768 - j they are the window's oldest, j bytes ahead, and
+        // a copy that ran on past its match's end would have overwritten them.
+        for (int j = 1; j <= 15; j++)
+            for (int shortDistance : {1, 2, 3, 7, 8, 9, 16})
+                for (int farLength : {3, 18, 258}) {
+                    match(258, shortDistance);
+                    match(farLength, 32768 - j);
+                }
         FixedLiteral(w, 256);
         std::string out;
         ASSERT_EQ(InflateStream(w.Bytes(), &out), 0) << "prefix " << prefix;
@@ -337,6 +349,68 @@ TEST(Inflate, BackReferencesCopyLikeByteByByte)
         while (first < out.size() && out[first] == expected[first])
             first++;
         EXPECT_EQ(first, out.size()) << "prefix " << prefix << ": first difference at " << first;
+    }
+}
+
+// A dynamic block whose distance codes 28 and 29 (13 extra bits each) have 15 bits, the
+// longest: `pad` bits of literals first, so that the distance code and its extra bits
+// fall at another place of the bit buffer in each stream. Its output is `expected`.
+std::string LongestDistanceCodes(int pad, std::string *expected)
+{
+    std::vector<int> lit(286, 0);
+    lit['a'] = lit['b'] = 2;
+    lit['c'] = lit[256] = lit[257] = lit[285] = 3;  // 257: length 3; 285: length 258
+    std::vector<int> dist(30, 0);
+    for (int d = 0; d <= 13; d++)
+        dist[d] = d + 1;
+    dist[28] = dist[29] = 15;
+    std::vector<int> all = lit;
+    all.insert(all.end(), dist.begin(), dist.end());
+    // Code lengths 0..12 of 4 bits, 13..15 and the repeat symbols of 5: a complete code.
+    std::vector<int> codeLengthCode(19, 4);
+    for (int symbol = 13; symbol <= 18; symbol++)
+        codeLengthCode[symbol] = 5;
+    BitWriter w;
+    DynamicHeader(w, true, 29, 29, codeLengthCode, PlainLengths(all));
+    std::vector<uint32_t> litCodes = CanonicalCodes(lit), distCodes = CanonicalCodes(dist);
+    expected->clear();
+    auto literal = [&](int c) {
+        w.Code(litCodes[c], lit[c]);
+        expected->push_back(char(c));
+    };
+    uint32_t seed = 7;
+    for (int i = 0; i < 33000; i++) {
+        seed = seed * 1103515245u + 12345u;
+        literal("abc"[(seed >> 16) % 3]);
+    }
+    if (pad % 2)
+        literal('c');
+    for (int i = 0; i < ((pad % 2 ? pad - 3 : pad) & 63) / 2; i++)
+        literal(i % 2 ? 'a' : 'b');
+    for (int code : {29, 28})
+        for (int extra : {0, 1, 4095, 4096, 8190, 8191})
+            for (int symbol : {285, 257}) {
+                w.Code(litCodes[symbol], lit[symbol]);
+                w.Code(distCodes[code], dist[code]);
+                w.Bits(extra, 13);
+                int distance = (code == 29 ? 24577 : 16385) + extra;
+                for (int k = 0; k < (symbol == 285 ? 258 : 3); k++)
+                    expected->push_back((*expected)[expected->size() - distance]);
+                literal('c');
+            }
+    w.Code(litCodes[256], lit[256]);
+    return w.Bytes();
+}
+
+// Every bit alignment of a 15-bit distance code followed by its 13 extra bits: the bit
+// buffer of either width must refill for them by the distance code's own fields.
+TEST(Inflate, LongestDistanceCodesWithTheMostExtraBitsAtEveryAlignment)
+{
+    for (int pad = 0; pad < 64; pad++) {
+        std::string expected, out;
+        std::string stream = LongestDistanceCodes(pad, &expected);
+        ASSERT_EQ(InflateStream(stream, &out), 0) << "pad " << pad;
+        EXPECT_TRUE(out == expected) << "pad " << pad;
     }
 }
 
@@ -440,6 +514,18 @@ TEST(InflateDifferential, LongestCodesAgreeWithTheReference)
                 ExpectSameAsReference(stream.substr(0, cut), window.data(),
                                       what + " cut at " + std::to_string(cut));
         }
+    }
+}
+
+TEST(InflateDifferential, LongestDistanceCodesAgreeWithTheReferenceAtEveryAlignment)
+{
+    std::vector<unsigned char> window = WindowOf(17);
+    for (int pad = 0; pad < 64; pad++) {
+        std::string expected;
+        std::string stream = LongestDistanceCodes(pad, &expected);
+        ExpectSameAsReference(stream, window.data(), "pad " + std::to_string(pad));
+        ExpectSameAsReference(stream.substr(0, stream.size() - 3), window.data(),
+                              "pad " + std::to_string(pad) + ", cut");
     }
 }
 

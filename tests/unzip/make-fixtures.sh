@@ -14,6 +14,7 @@
 #   j.zip, k.zip, l.zip  names with double-byte characters of code page 932 whose trail
 #              byte is 0x5C: 表 95 5C, 十 8F 5C, ソ 83 5C
 #   lone.zip   aaa.txt "a", then "x" and a lone lead byte 0x81 of code page 932
+#   zero.zip   aaa.txt "a", then "x", the lead byte 0x81, a zero byte and "bbb"
 # Names a file system of this machine cannot hold are written as placeholders of the same
 # length and then put into the archive's headers (the CRCs cover the data, not the names).
 #   make-fixtures.sh CXZIP PASSWORD OUT
@@ -74,13 +75,14 @@ for pair in console.txt:1 COM10:2 nul_:3 x.nul:4 con/aux/last.txt:5; do
 done
 archive near.zip
 
-# Placeholders: "H1" 表, "J1" 十, "S1" ソ, "Xc" "/c", "zz" "x" and a lone lead byte.
+# Placeholders: "H1" 表, "J1" 十, "S1" ソ, "Xc" "/c", "zz" "x" and a lone lead byte, "zy0"
+# "x", that lead byte and a zero byte.
 rename() {  # ARCHIVE: the placeholders in every local and central header's name
     python3 - "$1" <<'PY'
 import struct, sys
 path = sys.argv[1]
 data = bytearray(open(path, 'rb').read())
-pairs = [(b'H1', b'\x95\x5c'), (b'J1', b'\x8f\x5c'), (b'S1', b'\x83\x5c'), (b'Xc', b'/c'), (b'zz', b'x\x81')]
+pairs = [(b'H1', b'\x95\x5c'), (b'J1', b'\x8f\x5c'), (b'S1', b'\x83\x5c'), (b'Xc', b'/c'), (b'zz', b'x\x81'), (b'zy0', b'x\x81\x00')]
 def fix(start, length):
     name = bytes(data[start:start + length])
     for old, new in pairs:
@@ -117,7 +119,10 @@ printf 'not listed' > "$work/l.zip/J1.txt"
 mkdir -p "$work/lone.zip"
 printf a > "$work/lone.zip/aaa.txt"
 printf 'cut inside a character' > "$work/lone.zip/zz"
-for name in root.zip j.zip k.zip l.zip lone.zip; do
+mkdir -p "$work/zero.zip"
+printf a > "$work/zero.zip/aaa.txt"
+printf 'a zero byte inside the name' > "$work/zero.zip/zy0bbb"
+for name in root.zip j.zip k.zip l.zip lone.zip zero.zip; do
     archive "$name"
     rename "$out/$name"
 done

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/faults/faultclient.h"
 #include "tests/support/boxes.h"
 #include "unzip/engine.h"
 #include "base/messages.h"
@@ -166,9 +167,10 @@ protected:
         DestroyWindow(owner);
     }
     int Extract(const std::string &archive, const std::string &out, int keepFolders = 0,
-                NameListNode *nameList = nullptr)
+                NameListNode *nameList = nullptr, uint16_t reportCrcErrors = 0)
     {
         options = ExtractOptions{};
+        options.reportCrcErrors = reportCrcErrors;
         options.archivePath = archive.c_str();
         options.outputFolder = out.c_str();
         options.keepFolders = keepFolders;
@@ -236,6 +238,24 @@ TEST_F(WindowsEngine, StampsTheEntryTimeAsLocalTimeAndCreatesOemNamesInAnsi)
     EXPECT_EQ(st.wDay, 15);
     EXPECT_EQ(st.wHour, 12);
     EXPECT_EQ(st.wMinute, 0);
+}
+
+// A stamp the system refuses at any of its three steps leaves a file that is not the
+// archive's: the write has failed (text 1036 with its path), and the file goes.
+TEST_F(WindowsEngine, ARefusedStampFailsAsAWriteAndLeavesNoFile)
+{
+    for (const char *call : {"DosDateTimeToFileTime", "LocalFileTimeToFileTime", "SetFileTime"}) {
+        Scratch here;
+        here.Copy("two.zip");
+        Shown.clear();
+        // The second entry's stamp is refused: the first stays, whole and stamped.
+        ASSERT_TRUE(faults::FailInThisProcess(call, 2)) << call;
+        EXPECT_EQ(Extract(here / "two.zip", here / "out"), EXTRACT_FAILED) << call;
+        char expected[MessageBufferSize];
+        wsprintfA(expected, LoadMessage(TEXT_WRITE_FAILED), (here / "out\\two.bin").c_str());
+        EXPECT_EQ(Shown, std::vector<std::string>{expected}) << call;
+        EXPECT_EQ(here.Files("out"), std::vector<std::string>{"one.txt"}) << call;
+    }
 }
 
 TEST_F(WindowsEngine, CancelFlagSetWhileTheQueueIsDrainedEndsTheRun)
@@ -384,6 +404,22 @@ TEST_F(WindowsDoubleByte, ANameEndingInALoneLeadByteIsRefused)
     // Refused before it is mapped, the entry is named as the archive stores it.
     EXPECT_EQ(Shown, std::vector<std::string>{CannotCreate("x\x81")});
     EXPECT_EQ(scratch.Files("out"), std::vector<std::string>{"aaa.txt"});
+}
+
+TEST_F(WindowsDoubleByte, ANameWithAZeroByteInsideIsRefused)
+{
+    // zero.zip: aaa.txt, then "x", the lead byte 0x81, a zero byte and "bbb". The zero
+    // is the lead byte's second byte to the name's scan; the name held ends there.
+    for (uint16_t report : {0, 1}) {
+        Shown.clear();
+        scratch.Copy("zero.zip");
+        ASSERT_TRUE(CreateDirectoryA((scratch / ("zero" + std::to_string(report))).c_str(), nullptr));
+        EXPECT_EQ(Extract(scratch / "zero.zip", scratch / ("zero" + std::to_string(report)), 0,
+                          nullptr, report),
+                  EXTRACT_FAILED);
+        EXPECT_EQ(Shown, std::vector<std::string>{CannotCreate("x\x81")});
+        EXPECT_EQ(scratch.Files("zero" + std::to_string(report)), std::vector<std::string>{"aaa.txt"});
+    }
 }
 
 TEST_F(WindowsDoubleByte, FoldersNameListAndOutputFolder)

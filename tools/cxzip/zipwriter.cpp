@@ -250,7 +250,16 @@ void ZipWriter::Add(const ZipEntry &e)
     }
     c.compressed = uint32_t(stored.size());
 
-    AppendLocalHeader(bytes_, c);
+    // With a descriptor the sizes and CRC are recorded in it; the local header keeps
+    // them too, since a front-to-back reader uses the local header only, unless the
+    // entry is streamed.
+    if (e.descriptor && e.streamed) {
+        ZipRecord local = c;
+        local.crc = local.compressed = local.uncompressed = 0;
+        AppendLocalHeader(bytes_, local);
+    } else {
+        AppendLocalHeader(bytes_, c);
+    }
     bytes_ += stored;
     if (e.descriptor)
         AppendDescriptor(bytes_, c, e.descriptorSignature);

@@ -18,6 +18,8 @@ struct ZipEntry {
     std::string password;              // empty: not encrypted
     bool descriptor = false;           // flag bit 3: a data descriptor follows the data
     bool descriptorSignature = true;   // the descriptor begins with 0x08074b50 (16 bytes, else 12)
+    bool streamed = false;             // with `descriptor`: CRC and sizes 0 in the local header,
+                                       // as a writer to a stream leaves them
     uint16_t dosTime = 0x6000;         // 12:00:00
     uint16_t dosDate = 0x5a8c;         // 2025-04-12
     std::string extra;                 // extra field, stored unread by readers
