@@ -48,7 +48,8 @@ bool TakesDosTime(uint16_t dosDate, uint16_t dosTime)
         return false;
     // From 1980 to 2107 a year divisible by 4 is a leap year but 2100.
     bool leap = (years & 3) == 0 && years != 2100 - 1980;
-    return day <= MonthDays[month - 1] - (month == 2 && !leap);
+    unsigned lastDay = MonthDays[month - 1] - (month == 2 && !leap);
+    return day <= lastDay;
 }
 
 // Stored data are read into InputBuffer and written from OutputBuffer in the same chunks:
