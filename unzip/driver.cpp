@@ -126,7 +126,7 @@ uint32_t LastReport;
 const char *const DefaultPassword = DefaultPasswordText[0] ? DefaultPasswordText : nullptr;
 const char *CurrentPassword = DefaultPassword;
 char MessageBuffer[MessageBufferSize];
-void (*EntryDecodedHook)(const char *, unsigned, uint32_t, uint32_t, int);
+void (*EntryDecodedHook)(const char *, unsigned, uint32_t, uint32_t, InflateResult);
 
 void ShowEngineError(const char *format, ...)
 {
@@ -166,18 +166,19 @@ int ExtractArchive(ExtractOptions *options)
     return 1;
 }
 
-int InflateData(SeamFile data, uint32_t size, SeamFile output, const unsigned char *window,
-                uint32_t *crc)
+InflateResult InflateData(SeamFile data, uint32_t size, SeamFile output,
+                          const unsigned char *window, uint32_t *crc)
 {
     static ExtractOptions options;  // no owner window, nothing reported
     if (Busy)
-        return -1;
+        return InflateNotRun;
     Busy = 1;
     CurrentOptions = &options;
     TestOnly = output == NoFile;
     ArchiveFile = data;
     OutputFile = output;
-    int result = -1;
+    static InflateResult result;  // set on both sides of the abort point
+    result = InflateNotRun;
     SlideWindow = static_cast<unsigned char *>(SeamAlloc(SlideWindowSize));
     InputBuffer = static_cast<unsigned char *>(SeamAlloc(IoBufferSize));
     OutputBuffer = static_cast<unsigned char *>(SeamAlloc(IoBufferSize));
@@ -194,7 +195,7 @@ int InflateData(SeamFile data, uint32_t size, SeamFile output, const unsigned ch
             result = Inflate();
             FlushOutput();
         } else {
-            result = -code;
+            result = InflateNotRun;
         }
         *crc = ~EntryCrc;
     }

@@ -39,10 +39,11 @@ void ShowEngineError(const char *format, ...);
 // Decodes `size` bytes of `data` (from where it stands) as one deflated entry's data,
 // outside any archive walk, with the window starting as `window` (32768 bytes; null for
 // zeros) and the output written to `output` (NoFile: not written); *crc gets its CRC-32.
-// Returns Inflate's result, -code when the run was aborted, -1 while a run is going on.
-// The one door to Inflate for the tests and the fuzz targets.
-int InflateData(SeamFile data, uint32_t size, SeamFile output, const unsigned char *window,
-                uint32_t *crc);
+// Returns Inflate's result; InflateNotRun when Inflate gave none: refused while a run is
+// going on, or ended by an abort (a failed read or write, its text shown). The one door
+// to Inflate for the tests and the fuzz targets.
+InflateResult InflateData(SeamFile data, uint32_t size, SeamFile output,
+                          const unsigned char *window, uint32_t *crc);
 
 // Record walker (walker.cpp).
 constexpr unsigned EntryNameSize = 264;
@@ -125,13 +126,7 @@ int CheckEncryptionHeader();
 
 // Deflate decoder (inflate.cpp).
 extern uint16_t ByteSlot;  // the cell NextByte fills for the decoder; never reset
-enum InflateResult {
-    InflateNotRun = -1,    // not a result: the entry was not deflated
-    InflateDone = 0,       // decoded to the end of the stream, every byte handed on
-    InflateBadData = 1,    // an invalid code or length, an incomplete code, a cut stream
-    InflateBadBlock = 2,   // a block of the reserved type 3 or an oversubscribed code
-    InflateNoMemory = 3,   // a decoding table could not be allocated
-};
+// Decodes the entry's data (InflateResult, unzip.h).
 InflateResult Inflate();
 // Releases the tables of a block that an abort left behind.
 void ReleaseBlockTables();

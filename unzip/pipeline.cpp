@@ -105,7 +105,7 @@ void DecodeEntry()
         ShowEngineError(SeamText(TEXT_OUT_OF_MEMORY));
         AbortRun(EXTRACT_FAILED);
     }
-    if ((crc != LocalHeader.crc || inflateResult > InflateDone) &&
+    if ((crc != LocalHeader.crc || (inflateResult != InflateDone && inflateResult != InflateNotRun)) &&
         CurrentOptions->reportCrcErrors == 1) {
         ShowEngineError(SeamText(TEXT_BAD_CRC), EntryName, (unsigned long)crc,
                         (unsigned long)LocalHeader.crc);

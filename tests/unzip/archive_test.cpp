@@ -65,7 +65,7 @@ struct Fixture {
     RunRecord Go()
     {
         Current = this;
-        EntryDecodedHook = [](const char *name, unsigned, uint32_t, uint32_t, int) {
+        EntryDecodedHook = [](const char *name, unsigned, uint32_t, uint32_t, InflateResult) {
             Current->decoded.push_back(name);
         };
         std::string saved = CurrentFolder();
