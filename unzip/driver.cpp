@@ -51,11 +51,12 @@ void OpenArchive(int nameFits)
     ArchiveFile = SeamOpenArchive(ArchiveName);
     if (ArchiveFile == NoFile)
         FailToOpen();
+    AttachArchive(0);
     // A start beyond the positions a 32-bit seek reaches lies past any readable end.
     if (CurrentOptions->startOffset > 0x7fffffffu)
-        SeamSeek(ArchiveFile, 0, 2);
+        ArchiveSeek(0, 2);
     else
-        SeamSeek(ArchiveFile, long(CurrentOptions->startOffset), 0);
+        ArchiveSeek(long(CurrentOptions->startOffset), 0);
 }
 
 void Run(int nameFits)
@@ -176,6 +177,7 @@ InflateResult InflateData(SeamFile data, uint32_t size, SeamFile output,
     CurrentOptions = &options;
     TestOnly = output == NoFile;
     ArchiveFile = data;
+    AttachArchive(0);  // positions count from where the data stand
     OutputFile = output;
     static InflateResult result;  // set on both sides of the abort point
     result = InflateNotRun;

@@ -45,6 +45,16 @@ void ShowEngineError(const char *format, ...);
 InflateResult InflateData(SeamFile data, uint32_t size, SeamFile output,
                           const unsigned char *window, uint32_t *crc);
 
+// The archive as the engine reads it (readahead.cpp): ArchiveFile through a read-ahead
+// buffer, the position kept by the engine.
+// Starts reading ArchiveFile, which stands at `position`, with the buffer empty.
+void AttachArchive(long position);
+// Bytes read, fewer only at the end of the file; -1 when the platform's seek or read failed.
+long ArchiveRead(void *buffer, unsigned count);
+// Moves to `offset` from origin 0 (start), 1 (current), 2 (end); the new position or -1.
+// Only a move from the end asks the platform.
+long ArchiveSeek(long offset, int origin);
+
 // Record walker (walker.cpp).
 constexpr unsigned EntryNameSize = 264;
 struct LocalHeaderFields {

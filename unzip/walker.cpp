@@ -149,10 +149,10 @@ bool DamageReported()
 // start of the file.
 int MoveBy(long delta)
 {
-    long position = SeamSeek(ArchiveFile, 0, 1);
+    long position = ArchiveSeek(0, 1);
     if (position < 0 || position + delta < 0)
         return 0;
-    return SeamSeek(ArchiveFile, position + delta, 0) >= 0;
+    return ArchiveSeek(position + delta, 0) >= 0;
 }
 
 // Moves to `count` bytes after `position`. A target past what a 32-bit seek reaches
@@ -161,15 +161,15 @@ void MoveFrom(long position, uint32_t count)
 {
     int64_t target = int64_t(position) + count;
     if (position < 0 || target > 0x7fffffff)
-        SeamSeek(ArchiveFile, 0, 2);
+        ArchiveSeek(0, 2);
     else
-        SeamSeek(ArchiveFile, long(target), 0);
+        ArchiveSeek(long(target), 0);
 }
 
 // Moves forward over `count` bytes unread.
 void MoveForward(uint32_t count)
 {
-    MoveFrom(SeamSeek(ArchiveFile, 0, 1), count);
+    MoveFrom(ArchiveSeek(0, 1), count);
 }
 
 uint32_t ReadSignature()
@@ -359,7 +359,7 @@ void PassOverUndelimitedData(long dataStart)
     uint32_t passed = 0;  // data bytes before InputBuffer's first
     for (;;) {
         MoveFrom(dataStart, passed);
-        long got = SeamRead(ArchiveFile, InputBuffer, IoChunk);
+        long got = ArchiveRead(InputBuffer, IoChunk);
         if (got < long(DescriptorSize))
             FailBadHeader();
         for (unsigned i = 0; i + DescriptorSize <= unsigned(got); i++) {
@@ -383,7 +383,7 @@ void StepOverDescriptor()
         MoveForward(DescriptorSize);
         return;
     }
-    long start = SeamSeek(ArchiveFile, 0, 1);
+    long start = ArchiveSeek(0, 1);
     bool hasSignature = ReadSignature() == DescriptorSignature;
     MoveFrom(start, hasSignature ? DescriptorSize : BareDescriptorSize);
 }
@@ -408,7 +408,7 @@ void ReadLocalEntry()
     ReadLocalHeader();
     ReadName(LocalHeader.nameLength);
     MoveForward(LocalHeader.extraLength);
-    long dataStart = SeamSeek(ArchiveFile, 0, 1);
+    long dataStart = ArchiveSeek(0, 1);
     Walk.nameStart = 0;
 
     if (IsUndelimitedStored()) {
@@ -464,7 +464,7 @@ bool Resynchronise()
         return false;
     for (;;) {
         unsigned char bytes[SignatureSize];
-        if (SeamRead(ArchiveFile, bytes, sizeof bytes) != long(sizeof bytes))
+        if (ArchiveRead(bytes, sizeof bytes) != long(sizeof bytes))
             return false;
         if (IsSignature(Get32(bytes)))
             return MoveBy(-long(SignatureSize)) != 0;
@@ -490,7 +490,7 @@ void ReadArchive(void *buffer, unsigned count)
 {
     if (count == 0)
         return;
-    if (SeamRead(ArchiveFile, buffer, count) != long(count)) {
+    if (ArchiveRead(buffer, count) != long(count)) {
         ShowEngineError(SeamText(TEXT_READ_FAILED), CurrentOptions->archivePath);
         AbortRun(EXTRACT_FAILED);
     }
