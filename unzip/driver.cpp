@@ -59,7 +59,9 @@ void OpenArchive(int nameFits)
         ArchiveSeek(long(CurrentOptions->startOffset), 0);
 }
 
-void Run(int nameFits)
+// The window (zero-filled) and, only once it is there, InputBuffer and OutputBuffer;
+// false when one of them is missing. ReleaseRunBuffers releases what was allocated.
+bool AllocateRunBuffers()
 {
     SlideWindow = static_cast<unsigned char *>(SeamAlloc(SlideWindowSize));
     if (SlideWindow) {
@@ -67,7 +69,22 @@ void Run(int nameFits)
         InputBuffer = static_cast<unsigned char *>(SeamAlloc(IoBufferSize));
         OutputBuffer = static_cast<unsigned char *>(SeamAlloc(IoBufferSize));
     }
-    if (!SlideWindow || !InputBuffer || !OutputBuffer) {
+    return SlideWindow && InputBuffer && OutputBuffer;
+}
+
+// Also the decoder's tables that an abort left behind.
+void ReleaseRunBuffers()
+{
+    ReleaseBlockTables();
+    SeamFree(SlideWindow);
+    SeamFree(InputBuffer);
+    SeamFree(OutputBuffer);
+    SlideWindow = InputBuffer = OutputBuffer = nullptr;
+}
+
+void Run(int nameFits)
+{
+    if (!AllocateRunBuffers()) {
         ShowEngineError(SeamText(TEXT_OUT_OF_MEMORY));
         AbortRun(EXTRACT_FAILED);
     }
@@ -103,11 +120,7 @@ void CleanUp()
         OutputFile = NoFile;
         SeamDelete(OutputPath);
     }
-    ReleaseBlockTables();
-    SeamFree(SlideWindow);
-    SeamFree(InputBuffer);
-    SeamFree(OutputBuffer);
-    SlideWindow = InputBuffer = OutputBuffer = nullptr;
+    ReleaseRunBuffers();
     Busy = 0;
 }
 
@@ -128,6 +141,11 @@ const char *const DefaultPassword = DefaultPasswordText[0] ? DefaultPasswordText
 const char *CurrentPassword = DefaultPassword;
 char MessageBuffer[MessageBufferSize];
 void (*EntryDecodedHook)(const char *, unsigned, uint32_t, uint32_t, InflateResult);
+
+bool DamageReported()
+{
+    return CurrentOptions->reportCrcErrors == 1;
+}
 
 void ShowEngineError(const char *format, ...)
 {
@@ -181,11 +199,7 @@ InflateResult InflateData(SeamFile data, uint32_t size, SeamFile output,
     OutputFile = output;
     static InflateResult result;  // set on both sides of the abort point
     result = InflateNotRun;
-    SlideWindow = static_cast<unsigned char *>(SeamAlloc(SlideWindowSize));
-    InputBuffer = static_cast<unsigned char *>(SeamAlloc(IoBufferSize));
-    OutputBuffer = static_cast<unsigned char *>(SeamAlloc(IoBufferSize));
-    if (SlideWindow && InputBuffer && OutputBuffer) {
-        memset(SlideWindow, 0, SlideWindowSize);
+    if (AllocateRunBuffers()) {
         if (window)
             memcpy(SlideWindow, window, 32768);
         RemainingCompressed = size;
@@ -201,11 +215,7 @@ InflateResult InflateData(SeamFile data, uint32_t size, SeamFile output,
         }
         *crc = ~EntryCrc;
     }
-    ReleaseBlockTables();
-    SeamFree(SlideWindow);
-    SeamFree(InputBuffer);
-    SeamFree(OutputBuffer);
-    SlideWindow = InputBuffer = OutputBuffer = nullptr;
+    ReleaseRunBuffers();
     ArchiveFile = OutputFile = NoFile;
     Busy = 0;
     return result;

@@ -30,6 +30,10 @@ extern const char *CurrentPassword;
 extern const char *const DefaultPassword;  // the build's setting; null when it is empty
 extern char MessageBuffer[MessageBufferSize];
 
+// Whether CRC errors are reported (reportCrcErrors exactly 1). Then damage of any kind
+// ends the run: the caller wants every entry whole or a failure, never an entry lost
+// without a word.
+bool DamageReported();
 // Formats `format` with its arguments into MessageBuffer and shows it (no caption,
 // MB_OK | MB_ICONERROR, owner ownerWindow).
 void ShowEngineError(const char *format, ...);

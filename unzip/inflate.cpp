@@ -478,6 +478,27 @@ inline void Copy4(unsigned char *to, const unsigned char *from)
     memcpy(to, &piece, 4);
 }
 
+// Copies `count` bytes from at least 8 bytes behind or ahead, in word pieces that never
+// write past the copy: the last piece ends at its end and overlaps the one before,
+// rewriting bytes with the values they already have.
+inline void CopyPieces(unsigned char *to, const unsigned char *from, unsigned count)
+{
+    if (count >= 8) {
+        unsigned char *const end = to + count;
+        const unsigned char *const fromEnd = from + count;
+        for (; end - to > 8; to += 8, from += 8)
+            Copy8(to, from);
+        Copy8(end - 8, fromEnd - 8);
+    } else if (count >= 4) {
+        Copy4(to, from);
+        Copy4(to + count - 4, from + count - 4);
+    } else if (count > 0) {
+        to[0] = from[0];
+        to[count / 2] = from[count / 2];
+        to[count - 1] = from[count - 1];
+    }
+}
+
 // Copies `count` bytes from `from` to `to` in the window as a byte-by-byte copy front to
 // back would (bytes just written are read again when the source is close behind), and
 // writes nothing past to + count: the bytes ahead are the oldest of the window, and a
@@ -497,21 +518,7 @@ inline void CopyWithin(unsigned char *to, const unsigned char *from, unsigned co
     if (gap >= count && count >= 64) {
         memmove(to, from, count);
     } else if (gap >= 8 && gap <= size_t(0) - 8) {
-        // Pieces of 8 (or 4) bytes; the last one ends at the copy's end and so overlaps
-        // the one before it, writing some bytes again with the values they already have.
-        if (count >= 8) {
-            unsigned char *end = to + count;
-            for (; count > 8; count -= 8, to += 8, from += 8)
-                Copy8(to, from);
-            Copy8(end - 8, from + count - 8);
-        } else if (count >= 4) {
-            Copy4(to, from);
-            Copy4(to + count - 4, from + count - 4);
-        } else if (count > 0) {
-            to[0] = from[0];
-            to[count / 2] = from[count / 2];
-            to[count - 1] = from[count - 1];
-        }
+        CopyPieces(to, from, count);
     } else {
         for (; count > 0; count--)
             *to++ = *from++;
@@ -697,31 +704,7 @@ FastExit FastLoop(Inflater &s, const Decoder &lit, const Decoder &dist)
             const unsigned char *source = window + from;
             out += length;
             if (from < w && w - from >= 8) {
-                // From at least a word behind: words, the last one ending exactly at the
-                // match's end (it overlaps the one before and rewrites bytes with the
-                // values they already have), so that nothing past the match is written.
-                if (length <= 16) {
-                    if (length >= 8) {
-                        Copy8(to, source);
-                        Copy8(to + length - 8, source + length - 8);
-                    } else if (length >= 4) {
-                        Copy4(to, source);
-                        Copy4(to + length - 4, source + length - 4);
-                    } else {
-                        to[0] = source[0], to[1] = source[1], to[2] = source[2];
-                    }
-                } else {
-                    unsigned char *const end = to + length;
-                    const unsigned char *const sourceEnd = source + length;
-                    do {
-                        Copy8(to, source);
-                        Copy8(to + 8, source + 8);
-                        to += 16;
-                        source += 16;
-                    } while (end - to > 16);
-                    Copy8(end - 16, sourceEnd - 16);
-                    Copy8(end - 8, sourceEnd - 8);
-                }
+                CopyPieces(to, source, length);  // from at least a word behind
             } else if (from + length <= WindowSize) {
                 CopyWithin(to, source, length);
             } else {

@@ -132,13 +132,6 @@ int IsSignature(uint32_t v)
     return v == LocalHeaderSignature || v == CentralHeaderSignature || v == EndRecordSignature;
 }
 
-// Where CRC errors are reported, damage of any kind ends the run: the caller wants every
-// entry whole or a failure, never an entry lost without a word.
-bool DamageReported()
-{
-    return CurrentOptions->reportCrcErrors == 1;
-}
-
 [[noreturn]] void FailBadHeader()
 {
     ShowEngineError(SeamText(TEXT_BAD_HEADER));
