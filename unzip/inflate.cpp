@@ -404,16 +404,18 @@ void ReleaseTable(Code **slot)
 }
 
 // The fast loop's own literal/length table: a wider root, so that nearly every code is a
-// single lookup. The careful path keeps the block's table of the usual width, whose
-// lookahead decides how many bytes past the end of the data a stream reads. Static, not
-// a heap block: the decoder's allocations stay those of its tables.
-constexpr unsigned FastLiteralRootBits = 11;
+// single lookup, and most lengths with their extra bits in it. The careful path keeps the
+// block's table of the usual width, whose lookahead decides how many bytes past the end
+// of the data a stream reads. One bit wider than that: a wider root costs more to fill
+// than it saves on the many small blocks of small files. Static, not a heap block: the
+// decoder's allocations stay those of its tables.
+constexpr unsigned FastLiteralRootBits = 10;
 constexpr unsigned FastLiteralTableSize = TableItems(FastLiteralRootBits, LiteralCodes, 1);
 Code FastLiteralTable[FastLiteralTableSize];
 
-// Filling the wide table costs about as much as a few hundred codes decoded through
+// Filling the wide table costs about as much as several hundred codes decoded through
 // sub-tables save: it is made only while the entry has at least this much data left.
-constexpr uint32_t FastLiteralTableInput = 8192;
+constexpr uint32_t FastLiteralTableInput = 16384;
 
 // The code `careful` was built from, for the fast loop: in the wide table where it has
 // codes longer than careful's root and the entry data enough to repay it, else careful's
