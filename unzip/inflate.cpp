@@ -692,23 +692,27 @@ FastExit FastLoop(Inflater &s, const Decoder &lit, const Decoder &dist)
             } while (OpOf(e) == OpLiteral);
             CX_REFILL();
         }
-        if (IsLink(e)) {
-            CX_DROP(BitsOf(e));
-            e = Item(litTable, ValueOf(e) + (bits & ((BitWord(1) << (OpOf(e) - 16u)) - 1)));
-        }
-        if (OpOf(e) == OpLiteral) {
-            CX_DROP(BitsOf(e));
-            *out++ = uint8_t(ValueOf(e));
-            continue;
-        }
-        if (OpOf(e) == OpInvalid) {
-            exit = FastBadCode;
-            break;
-        }
-        if (OpOf(e) == OpEndOfBlock) {
-            CX_DROP(BitsOf(e));
-            exit = FastEndOfBlock;
-            break;
+        // Not a literal here; anything but a length (extra bits 0..5, below the end of
+        // block) is rare: a link, the end of the block, an invalid code.
+        if (OpOf(e) >= OpEndOfBlock) {
+            if (IsLink(e)) {
+                CX_DROP(BitsOf(e));
+                e = Item(litTable, ValueOf(e) + (bits & ((BitWord(1) << (OpOf(e) - 16u)) - 1)));
+            }
+            if (OpOf(e) == OpLiteral) {
+                CX_DROP(BitsOf(e));
+                *out++ = uint8_t(ValueOf(e));
+                continue;
+            }
+            if (OpOf(e) == OpInvalid) {
+                exit = FastBadCode;
+                break;
+            }
+            if (OpOf(e) == OpEndOfBlock) {
+                CX_DROP(BitsOf(e));
+                exit = FastEndOfBlock;
+                break;
+            }
         }
         {
             // A length: its code and extra bits dropped at once, the extra bits read from
@@ -724,13 +728,15 @@ FastExit FastLoop(Inflater &s, const Decoder &lit, const Decoder &dist)
             if (!MatchPerRefill)
                 CX_REFILL();
             Packed d = Item(distTable, bits & distMask);
-            while (IsLink(d)) {
-                CX_DROP(BitsOf(d));
-                d = Item(distTable, ValueOf(d) + (bits & ((BitWord(1) << (OpOf(d) - 16u)) - 1)));
-            }
-            if (OpOf(d) == OpInvalid) {
-                exit = FastBadCode;
-                break;
+            if (OpOf(d) >= OpEndOfBlock) {  // not a distance (extra bits 0..13): rare
+                while (IsLink(d)) {
+                    CX_DROP(BitsOf(d));
+                    d = Item(distTable, ValueOf(d) + (bits & ((BitWord(1) << (OpOf(d) - 16u)) - 1)));
+                }
+                if (OpOf(d) == OpInvalid) {
+                    exit = FastBadCode;
+                    break;
+                }
             }
             CX_DROP(BitsOf(d));
             if (!MatchPerRefill && count < OpOf(d))
@@ -741,17 +747,18 @@ FastExit FastLoop(Inflater &s, const Decoder &lit, const Decoder &dist)
             e = Item(litTable, bits & litMask);  // the next code, looked up while the match is copied
 
             unsigned w = unsigned(out - window);
-            unsigned from = (w - back) & (WindowSize - 1);
             unsigned char *to = out;
-            const unsigned char *source = window + from;
             out += length;
-            if (from < w && w - from >= 8) {
-                CopyPieces(to, source, length);  // from at least a word behind
-            } else if (from + length <= WindowSize) {
-                CopyWithin(to, source, length);
+            if (back <= w && back >= 8) {
+                CopyPieces(to, to - back, length);  // from at least a word behind, no wrap
             } else {
-                s.windowPos = w;
-                CopyMatch(s, length, back);  // split at the window's end, which it never fills here
+                unsigned from = (w - back) & (WindowSize - 1);
+                if (from + length <= WindowSize) {
+                    CopyWithin(to, window + from, length);
+                } else {
+                    s.windowPos = w;
+                    CopyMatch(s, length, back);  // split at the window's end, which it never fills here
+                }
             }
             if (unsigned(inEnd - in) >= FastInputBytes && out < outLimit)
                 goto decode;
