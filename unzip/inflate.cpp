@@ -490,17 +490,26 @@ inline void Copy4(unsigned char *to, const unsigned char *from)
     memcpy(to, &piece, 4);
 }
 
-// Copies `count` bytes from at least 8 bytes behind or ahead, in word pieces that never
-// write past the copy: the last piece ends at its end and overlaps the one before,
-// rewriting bytes with the values they already have.
+// Copies `count` bytes from at least 8 bytes behind, or at least 16 ahead, in word pieces
+// that never write past the copy: the last pieces end at its end and overlap the ones
+// before, rewriting bytes with the values they already have (from a source closer ahead
+// they would read bytes already overwritten).
 inline void CopyPieces(unsigned char *to, const unsigned char *from, unsigned count)
 {
-    if (count >= 8) {
+    if (count > 16) {
         unsigned char *const end = to + count;
         const unsigned char *const fromEnd = from + count;
-        for (; end - to > 8; to += 8, from += 8)
+        do {
             Copy8(to, from);
+            Copy8(to + 8, from + 8);
+            to += 16;
+            from += 16;
+        } while (end - to > 16);
+        Copy8(end - 16, fromEnd - 16);
         Copy8(end - 8, fromEnd - 8);
+    } else if (count >= 8) {
+        Copy8(to, from);
+        Copy8(to + count - 8, from + count - 8);
     } else if (count >= 4) {
         Copy4(to, from);
         Copy4(to + count - 4, from + count - 4);
@@ -555,7 +564,7 @@ inline void CopyWithin(unsigned char *to, const unsigned char *from, unsigned co
     }
     if (gap >= count && count >= 64) {
         memmove(to, from, count);
-    } else if (gap >= 8 && gap <= size_t(0) - 8) {
+    } else if (gap >= 8 && gap <= size_t(0) - 16) {
         CopyPieces(to, from, count);
     } else {
         for (; count > 0; count--)
