@@ -524,38 +524,12 @@ inline void CopyPieces(unsigned char *to, const unsigned char *from, unsigned co
 // back would (bytes just written are read again when the source is close behind), and
 // writes nothing past to + count: the bytes ahead are the oldest of the window, and a
 // later distance may still reach them. Source and destination lie inside the window.
-// Writes `count` bytes of `byte`, in word stores that never write past the run (the last
-// one ends at its end).
-inline void FillRun(unsigned char *to, unsigned char byte, unsigned count)
-{
-    const uintptr_t word = uintptr_t(-1) / 255 * byte;
-    if (count >= sizeof word) {
-        unsigned char *const end = to + count;
-        for (; size_t(end - to) > sizeof word; to += sizeof word)
-            memcpy(to, &word, sizeof word);
-        memcpy(end - sizeof word, &word, sizeof word);
-    } else if (count >= 4) {
-        const uint32_t half = uint32_t(word);
-        memcpy(to, &half, 4);
-        memcpy(to + count - 4, &half, 4);
-    } else if (count > 0) {
-        to[0] = byte;
-        to[count / 2] = byte;
-        to[count - 1] = byte;
-    }
-}
-
 inline void CopyWithin(unsigned char *to, const unsigned char *from, unsigned count)
 {
     size_t gap = size_t(to - from);  // huge when the source lies ahead
-    // A source one byte behind makes a run of that byte.
-    if (gap == 1) {
-        FillRun(to, *from, count);
-        return;
-    }
-    // A source 2 to 7 bytes behind repeats with that period; after the first bytes the
+    // A source 1 to 7 bytes behind repeats with that period; after the first bytes the
     // source can be taken a whole number of periods back, at least 8 bytes behind.
-    if (gap - 2 < 6 && count >= 16) {
+    if (gap - 1 < 7 && count >= 16) {
         size_t period = gap * ((8 + gap - 1) / gap);
         for (size_t lead = period - gap; lead > 0; lead--, count--)
             *to++ = *from++;
