@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -225,6 +226,20 @@ std::string RamFolder(const std::string &dir)
     return base + "/cx-bench-" + std::to_string(getpid());
 }
 
+struct Flag {
+    const char *name;
+    bool *value;
+};
+
+// Sets the flag that `argument` names; false when it names none of them.
+bool SetFlag(const char *argument, std::initializer_list<Flag> flags)
+{
+    for (const Flag &flag : flags)
+        if (strcmp(argument, flag.name) == 0)
+            return *flag.value = true;
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -234,14 +249,9 @@ int main(int argc, char **argv)
     std::string dir = fs::absolute(argv[2]).string();
     if (strcmp(argv[1], "make") == 0) {
         bool real = false, large = false;
-        for (int i = 3; i < argc; i++) {
-            if (strcmp(argv[i], "--real") == 0)
-                real = true;
-            else if (strcmp(argv[i], "--large") == 0)
-                large = true;
-            else
+        for (int i = 3; i < argc; i++)
+            if (!SetFlag(argv[i], {{"--real", &real}, {"--large", &large}}))
                 Fail(Usage);
-        }
         return Make(dir, real, large);
     }
     if (strcmp(argv[1], "run") != 0)
@@ -249,14 +259,11 @@ int main(int argc, char **argv)
     int rounds = 7;
     bool engineOnly = false, installOnly = false;
     for (int i = 3; i < argc; i++) {
-        if (strcmp(argv[i], "--engine-only") == 0)
-            engineOnly = true;
-        else if (strcmp(argv[i], "--install-only") == 0)
-            installOnly = true;
-        else if (atoi(argv[i]) > 0)
-            rounds = atoi(argv[i]);
-        else
+        if (SetFlag(argv[i], {{"--engine-only", &engineOnly}, {"--install-only", &installOnly}}))
+            continue;
+        if (atoi(argv[i]) <= 0)
             Fail(Usage);
+        rounds = atoi(argv[i]);
     }
     if (engineOnly && installOnly)
         Fail(Usage);
