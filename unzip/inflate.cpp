@@ -15,6 +15,9 @@
 //   another for as long as the bits at hand hold a lookup (several per refill); on 64
 //   bits a length and its distance come from one refill. Each table item is one 32-bit
 //   load, and the next code is looked up before the byte or match it follows is stored.
+//   Its own wider literal/length table holds most lengths resolved, their extra bits
+//   taken in the same lookup; a length and a distance are each told from the rare kinds
+//   of item by one comparison.
 // - Matches are copied in word pieces that never write past the match (the last piece
 //   ends at its end and overlaps the one before); stored blocks are moved as whole runs.
 // The careful path (NeedBits, DecodeSymbol) keeps the exact byte-at-a-time behaviour at
