@@ -7,9 +7,12 @@
 // zlib by the same mingw-w64, with and without the engine's queue drains; and SETUP.EXE
 // installing a medium of the corpus, beside cxunzip.exe extracting its setup.cx
 // (bench/whole_install.cpp). It prints medians, ratios and peak memory.
-//   cx_bench make DIR [--large]   writes DIR/deflate.zip, stored.zip, encrypted.zip, the
+//   cx_bench make DIR [--real] [--large]
+//                                 writes DIR/deflate.zip, stored.zip, encrypted.zip, the
 //                                 corpus as a product folder DIR/product (and large.zip,
-//                                 about 1 GB of Deflate, for the memory check)
+//                                 about 1 GB of Deflate, for the memory check); --real
+//                                 takes this machine's own files (bench/real_corpus.cpp)
+//                                 instead of the program-like corpus
 //   cx_bench run DIR [ROUNDS] [--engine-only | --install-only]
 //                                 measures (7 rounds unless told; the Wine extraction
 //                                 takes at most 3) and prints; --install-only times the
@@ -22,6 +25,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -40,7 +44,7 @@ void Fail(const char *what)
     exit(1);
 }
 
-const char Usage[] = "usage: cx_bench make DIR [--large] | cx_bench run DIR [ROUNDS] [--engine-only | --install-only]";
+const char Usage[] = "usage: cx_bench make DIR [--real] [--large] | cx_bench run DIR [ROUNDS] [--engine-only | --install-only]";
 const char BenchPassword[] = "Corvex-Bench";
 
 enum Kind { Deflate, Stored, Encrypted };
@@ -114,10 +118,12 @@ void WriteProduct(const std::string &folder, const std::vector<CorpusFile> &file
     }
 }
 
-int Make(const std::string &dir, bool large)
+int Make(const std::string &dir, bool real, bool large)
 {
     fs::create_directories(dir);
-    std::vector<CorpusFile> files = MakeCorpus();
+    std::vector<CorpusFile> files = real ? RealCorpus() : MakeCorpus();
+    if (files.empty())
+        Fail("no files for the corpus");
     std::vector<ZipEntry> entries = MakeEntries(files);
     const char *names[] = {"deflate.zip", "stored.zip", "encrypted.zip"};
     for (Kind k : {Deflate, Stored, Encrypted})
@@ -136,10 +142,11 @@ int Make(const std::string &dir, bool large)
     FILE *f = fopen((dir + "/corpus").c_str(), "w");
     if (!f)
         Fail("cannot write the corpus record");
-    fprintf(f, "%.3f %zu %.3f %d\n", bytes / 1e6, files.size(), packed / 1e6, stored);
+    fprintf(f, "%.3f %zu %.3f %d %s\n", bytes / 1e6, files.size(), packed / 1e6, stored,
+            real ? "real" : "synthetic");
     fclose(f);
-    printf("%zu files, %.1f MB; Deflate level 6: %.1f MB, %d entries kept stored\n", files.size(),
-           bytes / 1e6, packed / 1e6, stored);
+    printf("%s corpus: %zu files, %.1f MB; Deflate level 6: %.1f MB, %d entries kept stored\n",
+           real ? "Real-file" : "Program-like", files.size(), bytes / 1e6, packed / 1e6, stored);
     return 0;
 }
 
@@ -219,6 +226,20 @@ std::string RamFolder(const std::string &dir)
     return base + "/cx-bench-" + std::to_string(getpid());
 }
 
+struct Flag {
+    const char *name;
+    bool *value;
+};
+
+// Sets the flag that `argument` names; false when it names none of them.
+bool SetFlag(const char *argument, std::initializer_list<Flag> flags)
+{
+    for (const Flag &flag : flags)
+        if (strcmp(argument, flag.name) == 0)
+            return *flag.value = true;
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -226,31 +247,38 @@ int main(int argc, char **argv)
     if (argc < 3)
         Fail(Usage);
     std::string dir = fs::absolute(argv[2]).string();
-    if (strcmp(argv[1], "make") == 0)
-        return Make(dir, argc > 3 && strcmp(argv[3], "--large") == 0);
+    if (strcmp(argv[1], "make") == 0) {
+        bool real = false, large = false;
+        for (int i = 3; i < argc; i++)
+            if (!SetFlag(argv[i], {{"--real", &real}, {"--large", &large}}))
+                Fail(Usage);
+        return Make(dir, real, large);
+    }
     if (strcmp(argv[1], "run") != 0)
         Fail(Usage);
     int rounds = 7;
     bool engineOnly = false, installOnly = false;
     for (int i = 3; i < argc; i++) {
-        if (strcmp(argv[i], "--engine-only") == 0)
-            engineOnly = true;
-        else if (strcmp(argv[i], "--install-only") == 0)
-            installOnly = true;
-        else if (atoi(argv[i]) > 0)
-            rounds = atoi(argv[i]);
-        else
+        if (SetFlag(argv[i], {{"--engine-only", &engineOnly}, {"--install-only", &installOnly}}))
+            continue;
+        if (atoi(argv[i]) <= 0)
             Fail(Usage);
+        rounds = atoi(argv[i]);
     }
     if (engineOnly && installOnly)
         Fail(Usage);
     double megabytes = 0, packed = 0;
     int entries = 0, stored = 0;
     FILE *f = fopen((dir + "/corpus").c_str(), "r");
+    char kind[16] = "synthetic";  // a record of an earlier build names no kind
     if (!f || fscanf(f, "%lf %d %lf %d", &megabytes, &entries, &packed, &stored) != 4)
         Fail("no archives: run cx_bench make DIR first");
+    if (fscanf(f, "%15s", kind) != 1 || (strcmp(kind, "real") != 0 && strcmp(kind, "synthetic") != 0))
+        strcpy(kind, "synthetic");
     fclose(f);
-    printf("Corpus: %d files, %.1f MB; as Deflate level 6 %.1f MB with %d entries stored\n",
+    printf("Corpus (%s): %d files, %.1f MB; as Deflate level 6 %.1f MB with %d entries stored\n",
+           strcmp(kind, "real") == 0 ? "this machine's own files, cx_bench make --real"
+                                     : "program-like, made from a fixed seed",
            entries, megabytes, packed, stored);
     std::string names[] = {dir + "/deflate.zip", dir + "/stored.zip", dir + "/encrypted.zip"};
     std::string ram = RamFolder(dir), out = ram + "/out";

@@ -17,3 +17,7 @@ struct CorpusFile {
 // thousands of small PNG icons and some compressed archives (incompressible, so that a
 // zipper keeps them stored).
 std::vector<CorpusFile> MakeCorpus();
+
+// About 98 MB of this machine's own files (bench/real_corpus.cpp): programs of /usr/bin,
+// libraries of /usr/lib/x86_64-linux-gnu, documentation of /usr/share/doc.
+std::vector<CorpusFile> RealCorpus();

@@ -4,7 +4,7 @@
 // reset for each entry, inflating into 256 KiB at a time, the CRC by crc32_z. libdeflate:
 // each entry decompressed whole from the mapping, checked with libdeflate_crc32.
 // Traditionally encrypted entries are decrypted into a buffer first. Exit 0 when every
-// entry is good.
+// entry is good and the central directory lists as many as were walked.
 //   cx_peer zlib|libdeflate [-d DIR] ARCHIVE [PASSWORD]
 // -d DIR extracts every entry into DIR under its last name component (as the engine and
 // the setup do), stamped with the entry's DOS time. In the Windows build (zlib only),
@@ -38,6 +38,10 @@ namespace {
 constexpr size_t OutputChunk = 256u << 10;  // zlib's output, 256 KiB at a time
 constexpr uint32_t EngineChunk = 28672;     // the engine reads entry data in these
 constexpr uint32_t EngineReportBytes = 10240;  // and reports (and drains) after each 10 KiB
+constexpr uint32_t LocalSignature = 0x04034b50;
+constexpr uint32_t CentralSignature = 0x02014b50;
+constexpr uint32_t EndSignature = 0x06054b50;
+constexpr uint32_t DescriptorSignature = 0x08074b50;
 
 int Fail(const char *what, const std::string &name = std::string())
 {
@@ -273,19 +277,34 @@ int main(int argc, char **argv)
     std::vector<unsigned char> out(OutputChunk), decrypted;
     size_t entries = 0, at = 0;
     const unsigned char *end = archive.data + archive.size;
-    while (archive.size - at >= 30 && U32(archive.data + at) == 0x04034b50) {
+    // Every local entry in turn, as the engine walks them: the data the header declares,
+    // or, for an entry streamed with its sizes in the descriptor only, the data up to
+    // where the Deflate stream ends (stored: up to the descriptor that closes them), then
+    // the descriptor.
+    while (archive.size - at >= 4 && U32(archive.data + at) == LocalSignature) {
         const unsigned char *h = archive.data + at;
+        if (archive.size - at < 30)
+            Fail("short local header");
         unsigned flags = U16(h + 6), method = U16(h + 8);
         unsigned dosTime = U16(h + 10), dosDate = U16(h + 12);
         uint32_t crc = U32(h + 14), compressed = U32(h + 18), size = U32(h + 22);
         size_t nameLength = U16(h + 26), skip = 30 + nameLength + U16(h + 28);
+        bool streamed = (flags & 8) && compressed == 0;
         if (size_t(end - h) < skip || size_t(end - h) - skip < compressed)
             Fail("short entry");
         std::string name(reinterpret_cast<const char *>(h + 30), nameLength);
         const unsigned char *data = h + skip;
         size_t count = compressed;
-        at += skip + compressed;
-        drains.Entry(compressed);
+        if (streamed && (flags & 1))
+            Fail("a streamed encrypted entry", name);
+        if (streamed && method == 0) {
+            size_t left = size_t(end - data);
+            for (count = 0; count + 16 <= left; count++)
+                if (U32(data + count) == DescriptorSignature && U32(data + count + 8) == count)
+                    break;
+            if (count + 16 > left)
+                Fail("a streamed stored entry without its descriptor", name);
+        }
 
         if (flags & 1) {
             if (!password || count < 12)
@@ -295,27 +314,30 @@ int main(int argc, char **argv)
             data = decrypted.data() + 12;
             count -= 12;
         }
+        bool folderEntry = name.empty() || name.back() == '/' || name.back() == '\\';
+        bool write = extract && !folderEntry;
         OutFile file{};
-        if (extract) {
+        if (write) {
             size_t slash = name.find_last_of("/\\");
             file = CreateOut(folder + "/" + (slash == std::string::npos ? name : name.substr(slash + 1)));
         }
 
         uint32_t actual;
+        size_t used = count;  // of the data as stored, after an encryption header
         if (method == 0) {
 #ifndef CX_PEER_ZLIB_ONLY
             actual = useZlib ? uint32_t(crc32_z(0, data, count)) : libdeflate_crc32(0, data, count);
 #else
             actual = uint32_t(crc32_z(0, data, count));
 #endif
-            if (extract)
+            if (write)
                 WriteOut(file, data, count);
         } else if (method != 8) {
             Fail("unknown method", name);
         } else if (useZlib) {
             inflateReset(&z);
             z.next_in = const_cast<unsigned char *>(data);
-            z.avail_in = uInt(count);
+            z.avail_in = uInt(streamed ? size_t(end - data) : count);
             uLong c = crc32_z(0, Z_NULL, 0);
             int rc;
             do {
@@ -324,30 +346,71 @@ int main(int argc, char **argv)
                 rc = inflate(&z, Z_NO_FLUSH);
                 size_t made = out.size() - z.avail_out;
                 c = crc32_z(c, out.data(), made);
-                if (extract)
+                if (write)
                     WriteOut(file, out.data(), made);
             } while (rc == Z_OK);
             if (rc != Z_STREAM_END)
                 Fail("zlib: bad data", name);
             actual = uint32_t(c);
+            used = size_t(z.total_in);
         } else {
 #ifndef CX_PEER_ZLIB_ONLY
+            size_t made = 0, in = count;
             if (out.size() < size)
                 out.resize(size);
-            size_t made = 0;
-            if (libdeflate_deflate_decompress(decompressor, data, count, out.data(), size, &made) !=
-                LIBDEFLATE_SUCCESS)
+            libdeflate_result rc;
+            for (;;) {
+                size_t avail = streamed ? size_t(end - data) : count;
+                rc = libdeflate_deflate_decompress_ex(decompressor, data, avail, out.data(),
+                                                      streamed ? out.size() : size, &in, &made);
+                if (rc != LIBDEFLATE_INSUFFICIENT_SPACE || !streamed)
+                    break;
+                out.resize(out.size() * 2);
+            }
+            if (rc != LIBDEFLATE_SUCCESS)
                 Fail("libdeflate: bad data", name);
             actual = libdeflate_crc32(0, out.data(), made);
-            if (extract)
+            if (write)
                 WriteOut(file, out.data(), made);
+            used = in;
 #endif
         }
-        if (extract)
+        if (streamed)
+            count = used;
+        size_t stored = count + ((flags & 1) ? 12 : 0);
+        at = size_t(h - archive.data) + skip + stored;
+        if (flags & 8) {
+            // The descriptor, 16 bytes with its signature or 12 without; its CRC counts.
+            bool signature = archive.size - at >= 4 && U32(archive.data + at) == DescriptorSignature;
+            size_t length = signature ? 16 : 12;
+            if (archive.size - at < length)
+                Fail("short data descriptor", name);
+            crc = U32(archive.data + at + (signature ? 4 : 0));
+            at += length;
+        }
+        drains.Entry(uint32_t(stored));
+        if (write)
             CloseOut(file, dosDate, dosTime);
         if (actual != crc)
             Fail("bad CRC", name);
         entries++;
+    }
+    // The central directory must list exactly the entries walked, and the end record
+    // must count them.
+    size_t listed = 0;
+    while (archive.size - at >= 46 && U32(archive.data + at) == CentralSignature) {
+        const unsigned char *h = archive.data + at;
+        at += 46 + size_t(U16(h + 28)) + U16(h + 30) + U16(h + 32);
+        listed++;
+    }
+    if (archive.size - at < 22 || U32(archive.data + at) != EndSignature)
+        Fail("no end record where the central directory ends");
+    unsigned total = U16(archive.data + at + 10);
+    if (listed != entries || total != (entries & 0xffff)) {
+        char counts[96];
+        snprintf(counts, sizeof counts, "%zu local entries, %zu in the central directory, %u in the end record",
+                 entries, listed, total);
+        Fail("the entries walked are not those listed", counts);
     }
     inflateEnd(&z);
     printf("%zu entries good\n", entries);

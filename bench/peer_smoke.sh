@@ -11,12 +11,16 @@ mkdir -p "$scratch"
 "$cxzip" "$scratch/deflate.zip" "$source"
 "$cxzip" -0 "$scratch/stored.zip" "$source"
 "$cxzip" -P "$password" "$scratch/encrypted.zip" "$source"
+"$cxzip" -D "$scratch/descriptors.zip" "$source"
+"$cxzip" -0 -N "$scratch/bare-descriptors.zip" "$source"
+entries=$(ls "$source" | wc -l)
 
 for tool in zlib libdeflate; do
-    for kind in deflate stored encrypted; do
+    for kind in deflate stored encrypted descriptors bare-descriptors; do
         extra=()
         [ $kind = encrypted ] && extra=("$password")
-        "$peer" $tool "$scratch/$kind.zip" "${extra[@]}" >/dev/null
+        # Every entry is walked, those with data descriptors too.
+        [ "$("$peer" $tool "$scratch/$kind.zip" "${extra[@]}")" = "$entries entries good" ]
         out="$scratch/out-$tool-$kind"
         mkdir -p "$out"
         "$peer" $tool -d "$out" "$scratch/$kind.zip" "${extra[@]}" >/dev/null
@@ -32,6 +36,15 @@ for tool in zlib libdeflate; do
         echo "peer_smoke: $tool took a damaged entry for good" >&2
         exit 1
     fi
+    # The end record counts one entry more than were walked.
+    cp "$scratch/descriptors.zip" "$scratch/miscounted.zip"
+    size=$(stat -c %s "$scratch/miscounted.zip")
+    printf "\\x$(printf %02x $((entries + 1)))" |
+        dd of="$scratch/miscounted.zip" bs=1 seek=$((size - 12)) conv=notrunc status=none
+    if "$peer" $tool "$scratch/miscounted.zip" >/dev/null 2>&1; then
+        echo "peer_smoke: $tool took an archive whose directory lists more entries for whole" >&2
+        exit 1
+    fi
 done
 rm -rf "$scratch"
-echo "peer_smoke: both peers test and extract every kind of archive, and refuse a damaged one"
+echo "peer_smoke: both peers test and extract every kind of archive, and refuse a damaged one and a miscounted one"

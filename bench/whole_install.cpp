@@ -134,7 +134,7 @@ bool RunWholeInstall(const WineSide &side, const std::string &dir, const std::st
         dialog.push_back(updates);
         rest.push_back(setup - extract - updates);
     }
-    printf("  SETUP.EXE OK to exit / cxunzip.exe into an empty folder: %.2f (the aim: at most 1.15);"
+    printf("  SETUP.EXE OK to exit / cxunzip.exe into an empty folder: %.2f (the aim: at most 1.05);"
            " round by round:",
            all[0].Median() / all[1].Median());
     for (double ratio : ratios)
@@ -145,7 +145,10 @@ bool RunWholeInstall(const WineSide &side, const std::string &dir, const std::st
            MedianOf(files));
     printf("  %-72s %8.3f s\n", "the progress dialog's updates (replayed, less the drains alone)",
            MedianOf(dialog));
-    printf("  %-72s %8.3f s\n", "the rest: checks, stub, documentation files, hand-off (what remains)",
+    // Not timed on its own: what SETUP.EXE spends beyond the bare extraction and the
+    // dialog's updates, whatever it is (its checks, the stub, the documentation copy and
+    // the hand-off among it, and any cost of its extraction that cxunzip.exe does not have).
+    printf("  %-72s %8.3f s\n", "the remainder: SETUP.EXE less cxunzip.exe into a folder, less the updates",
            MedianOf(rest));
     return true;
 }

@@ -53,14 +53,17 @@ void OpenArchive(int nameFits)
     ArchiveFile = SeamOpenArchive(ArchiveName);
     if (ArchiveFile == NoFile)
         FailToOpen();
+    AttachArchive(0);
     // A start beyond the positions a 32-bit seek reaches lies past any readable end.
     if (CurrentOptions->startOffset > 0x7fffffffu)
-        SeamSeek(ArchiveFile, 0, 2);
+        ArchiveSeek(0, 2);
     else
-        SeamSeek(ArchiveFile, long(CurrentOptions->startOffset), 0);
+        ArchiveSeek(long(CurrentOptions->startOffset), 0);
 }
 
-void Run(int nameFits)
+// The window (zero-filled) and, only once it is there, InputBuffer and OutputBuffer;
+// false when one of them is missing. ReleaseRunBuffers releases what was allocated.
+bool AllocateRunBuffers()
 {
     SlideWindow = static_cast<unsigned char *>(SeamAlloc(SlideWindowSize));
     if (SlideWindow) {
@@ -68,7 +71,22 @@ void Run(int nameFits)
         InputBuffer = static_cast<unsigned char *>(SeamAlloc(IoBufferSize));
         OutputBuffer = static_cast<unsigned char *>(SeamAlloc(IoBufferSize));
     }
-    if (!SlideWindow || !InputBuffer || !OutputBuffer) {
+    return SlideWindow && InputBuffer && OutputBuffer;
+}
+
+// Also the decoder's tables that an abort left behind.
+void ReleaseRunBuffers()
+{
+    ReleaseBlockTables();
+    SeamFree(SlideWindow);
+    SeamFree(InputBuffer);
+    SeamFree(OutputBuffer);
+    SlideWindow = InputBuffer = OutputBuffer = nullptr;
+}
+
+void Run(int nameFits)
+{
+    if (!AllocateRunBuffers()) {
         ShowEngineError(SeamText(TEXT_OUT_OF_MEMORY));
         AbortRun(EXTRACT_FAILED);
     }
@@ -104,11 +122,7 @@ void CleanUp()
         OutputFile = NoFile;
         SeamDelete(OutputPath);
     }
-    ReleaseBlockTables();
-    SeamFree(SlideWindow);
-    SeamFree(InputBuffer);
-    SeamFree(OutputBuffer);
-    SlideWindow = InputBuffer = OutputBuffer = nullptr;
+    ReleaseRunBuffers();
     Busy = 0;
 }
 
@@ -128,7 +142,12 @@ uint32_t LastReport;
 const char *const DefaultPassword = DefaultPasswordText[0] ? DefaultPasswordText : nullptr;
 const char *CurrentPassword = DefaultPassword;
 char MessageBuffer[MessageBufferSize];
-void (*EntryDecodedHook)(const char *, unsigned, uint32_t, uint32_t, int);
+void (*EntryDecodedHook)(const char *, unsigned, uint32_t, uint32_t, InflateResult);
+
+bool DamageReported()
+{
+    return CurrentOptions->reportCrcErrors == 1;
+}
 
 void ShowEngineError(const char *format, ...)
 {
@@ -168,23 +187,21 @@ int ExtractArchive(ExtractOptions *options)
     return 1;
 }
 
-int InflateData(SeamFile data, uint32_t size, SeamFile output, const unsigned char *window,
-                uint32_t *crc)
+InflateResult InflateData(SeamFile data, uint32_t size, SeamFile output,
+                          const unsigned char *window, uint32_t *crc)
 {
     static ExtractOptions options;  // no owner window, nothing reported
     if (Busy)
-        return -1;
+        return InflateNotRun;
     Busy = 1;
     CurrentOptions = &options;
     TestOnly = output == NoFile;
     ArchiveFile = data;
+    AttachArchive(0);  // positions count from where the data stand
     OutputFile = output;
-    int result = -1;
-    SlideWindow = static_cast<unsigned char *>(SeamAlloc(SlideWindowSize));
-    InputBuffer = static_cast<unsigned char *>(SeamAlloc(IoBufferSize));
-    OutputBuffer = static_cast<unsigned char *>(SeamAlloc(IoBufferSize));
-    if (SlideWindow && InputBuffer && OutputBuffer) {
-        memset(SlideWindow, 0, SlideWindowSize);
+    static InflateResult result;  // set on both sides of the abort point
+    result = InflateNotRun;
+    if (AllocateRunBuffers()) {
         if (window)
             memcpy(SlideWindow, window, 32768);
         RemainingCompressed = size;
@@ -195,15 +212,11 @@ int InflateData(SeamFile data, uint32_t size, SeamFile output, const unsigned ch
             result = Inflate();
             FlushOutput();
         } else {
-            result = -AbortCode;
+            result = InflateNotRun;
         }
         *crc = ~EntryCrc;
     }
-    ReleaseBlockTables();
-    SeamFree(SlideWindow);
-    SeamFree(InputBuffer);
-    SeamFree(OutputBuffer);
-    SlideWindow = InputBuffer = OutputBuffer = nullptr;
+    ReleaseRunBuffers();
     ArchiveFile = OutputFile = NoFile;
     Busy = 0;
     return result;

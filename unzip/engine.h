@@ -30,6 +30,10 @@ extern const char *CurrentPassword;
 extern const char *const DefaultPassword;  // the build's setting; null when it is empty
 extern char MessageBuffer[MessageBufferSize];
 
+// Whether CRC errors are reported (reportCrcErrors exactly 1). Then damage of any kind
+// ends the run: the caller wants every entry whole or a failure, never an entry lost
+// without a word.
+bool DamageReported();
 // Formats `format` with its arguments into MessageBuffer and shows it (no caption,
 // MB_OK | MB_ICONERROR, owner ownerWindow).
 void ShowEngineError(const char *format, ...);
@@ -39,10 +43,21 @@ void ShowEngineError(const char *format, ...);
 // Decodes `size` bytes of `data` (from where it stands) as one deflated entry's data,
 // outside any archive walk, with the window starting as `window` (32768 bytes; null for
 // zeros) and the output written to `output` (NoFile: not written); *crc gets its CRC-32.
-// Returns Inflate's result, -code when the run was aborted, -1 while a run is going on.
-// The one door to Inflate for the tests and the fuzz targets.
-int InflateData(SeamFile data, uint32_t size, SeamFile output, const unsigned char *window,
-                uint32_t *crc);
+// Returns Inflate's result; InflateNotRun when Inflate gave none: refused while a run is
+// going on, or ended by an abort (a failed read or write, its text shown). The one door
+// to Inflate for the tests and the fuzz targets.
+InflateResult InflateData(SeamFile data, uint32_t size, SeamFile output,
+                          const unsigned char *window, uint32_t *crc);
+
+// The archive as the engine reads it (readahead.cpp): ArchiveFile through a read-ahead
+// buffer, the position kept by the engine.
+// Starts reading ArchiveFile, which stands at `position`, with the buffer empty.
+void AttachArchive(long position);
+// Bytes read, fewer only at the end of the file; -1 when the platform's seek or read failed.
+long ArchiveRead(void *buffer, unsigned count);
+// Moves to `offset` from origin 0 (start), 1 (current), 2 (end); the new position or -1.
+// Only a move from the end asks the platform.
+long ArchiveSeek(long offset, int origin);
 
 // Record walker (walker.cpp).
 constexpr unsigned EntryNameSize = 264;
@@ -158,6 +173,7 @@ int CheckEncryptionHeader();
 
 // Deflate decoder (inflate.cpp).
 extern uint16_t ByteSlot;  // the cell NextByte fills for the decoder; never reset
+// Decodes the entry's data (InflateResult, unzip.h).
 InflateResult Inflate();
 // After Inflate has decoded a stream to its end: the whole bytes the decoder took from
 // the input beyond the stream's last one (they are the data that follow the stream).

@@ -15,6 +15,9 @@
 //   another for as long as the bits at hand hold a lookup (several per refill); on 64
 //   bits a length and its distance come from one refill. Each table item is one 32-bit
 //   load, and the next code is looked up before the byte or match it follows is stored.
+//   Its own wider literal/length table holds most lengths resolved, their extra bits
+//   taken in the same lookup; a length and a distance are each told from the rare kinds
+//   of item by one comparison.
 // - Matches are copied in word pieces that never write past the match (the last piece
 //   ends at its end and overlaps the one before); stored blocks are moved as whole runs.
 // The careful path (NeedBits, DecodeSymbol) keeps the exact byte-at-a-time behaviour at
@@ -124,14 +127,14 @@ struct Decoder {
     unsigned rootBits;
 };
 
-// Every step below returns a result: 0 to go on, else the code the block ends with (1
-// for bad data, a cut stream, a window that may not be handed on). The one checking
-// macro passes a failed step's result up.
-#define TRY(step)                 \
-    do {                          \
-        int failed_ = (step);     \
-        if (failed_)              \
-            return failed_;       \
+// Every step below returns an InflateResult: InflateDone to go on, else the result the
+// block ends with (InflateBadData for bad data, a cut stream, a window that may not be
+// handed on). The one checking macro passes a failed step's result up.
+#define TRY(step)                                 \
+    do {                                          \
+        InflateResult failed_ = (step);           \
+        if (failed_ != InflateDone)               \
+            return failed_;                       \
     } while (0)
 
 // ---- Bit input ------------------------------------------------------------------------
@@ -164,8 +167,9 @@ inline void RefillWord(Inflater &s)
 
 // Makes n bits (at most 16) available. Bytes come a word at a time while InputBuffer has
 // a word to spare, else one at a time through NextByte; at the end of the data the
-// slot's byte counts again, up to MaxBytesPastEnd times. 1 when the stream is cut short.
-int Refill(Inflater &s, unsigned n)
+// slot's byte counts again, up to MaxBytesPastEnd times. InflateBadData when the stream
+// is cut short.
+InflateResult Refill(Inflater &s, unsigned n)
 {
     while (s.bitCount < n) {
         if (InputCount > sizeof(BitWord)) {
@@ -177,46 +181,38 @@ int Refill(Inflater &s, unsigned n)
         s.bitBuffer |= BitWord(ByteSlot) << s.bitCount;
         s.bitCount += 8;
     }
-    return 0;
+    return InflateDone;
 }
 
-inline int NeedBits(Inflater &s, unsigned n)
+inline InflateResult NeedBits(Inflater &s, unsigned n)
 {
-    return s.bitCount >= n ? 0 : Refill(s, n);
+    return s.bitCount >= n ? InflateDone : Refill(s, n);
 }
 
 // Whether bits past the end of the data have been used up: what they made is garbage.
-inline int UsedBitsPastEnd(const Inflater &s)
+inline bool UsedBitsPastEnd(const Inflater &s)
 {
     return s.bytesPastEnd * 8 > s.bitCount;
 }
 
-// Hands the full window on; refused (1) when bits past the end of the data helped fill it.
-int WindowFull(Inflater &s)
+// Hands the full window on; refused (InflateBadData) when bits past the end of the data
+// helped fill it.
+InflateResult WindowFull(Inflater &s)
 {
     if (UsedBitsPastEnd(s))
         return InflateBadData;
     FlushWindow(WindowSize);
     s.windowPos = 0;
-    return 0;
+    return InflateDone;
 }
 
-inline int Emit(Inflater &s, unsigned char byte)
+inline InflateResult Emit(Inflater &s, unsigned char byte)
 {
     SlideWindow[s.windowPos++] = byte;
-    return s.windowPos < WindowSize ? 0 : WindowFull(s);
+    return s.windowPos < WindowSize ? InflateDone : WindowFull(s);
 }
 
 // ---- Tables -----------------------------------------------------------------------------
-
-// Each refusal is also what the block ends with: an incomplete code where none may be is
-// bad data, an oversubscribed one a bad block.
-enum BuildResult {
-    Complete = InflateDone,
-    Incomplete = InflateBadData,
-    Oversubscribed = InflateBadBlock,
-    NoMemory = InflateNoMemory,
-};
 
 // What one code's symbols stand for: symbols below `simple` are literals, the end of
 // block or code-length symbols; the others take base and extra bits from the lists.
@@ -232,41 +228,43 @@ struct LengthCounts {
     unsigned freePatterns;  // patterns of `longest` bits no code takes
 };
 
-// Step 1: counts the codes of each length; 0 when there is none at all.
-int CountLengths(const uint8_t *lengths, unsigned n, LengthCounts &c)
+// Counts the codes of each length; false when there is none at all.
+bool CountLengths(const uint8_t *lengths, unsigned n, LengthCounts &c)
 {
     memset(c.count, 0, sizeof c.count);
     for (unsigned i = 0; i < n; i++)
         c.count[lengths[i]]++;
     if (c.count[0] == n)
-        return 0;
+        return false;
     c.shortest = 1;
     while (c.count[c.shortest] == 0)
         c.shortest++;
     c.longest = MaxCodeBits;
     while (c.count[c.longest] == 0)
         c.longest--;
-    return 1;
+    return true;
 }
 
-// Step 2: whether the lengths give more codes than bit patterns; counts the free ones.
-BuildResult CheckCompleteness(LengthCounts &c)
+// Whether the lengths give more codes than bit patterns (a bad block) or fewer (an
+// incomplete code, bad data where none may be, and a code of one bit is never that);
+// counts the free patterns.
+InflateResult CheckCompleteness(LengthCounts &c)
 {
     int left = 1 << c.shortest;
     for (unsigned k = c.shortest; k < c.longest; k++) {
         left -= int(c.count[k]);
         if (left < 0)
-            return Oversubscribed;
+            return InflateBadBlock;
         left <<= 1;
     }
     left -= int(c.count[c.longest]);
     if (left < 0)
-        return Oversubscribed;
+        return InflateBadBlock;
     c.freePatterns = unsigned(left);
-    return left == 0 || c.longest == 1 ? Complete : Incomplete;
+    return left == 0 || c.longest == 1 ? InflateDone : InflateBadData;
 }
 
-// Step 3: the symbols in code order (by length, then by symbol).
+// The symbols in code order (by length, then by symbol).
 unsigned SortSymbols(const uint8_t *lengths, unsigned n, const LengthCounts &c, uint16_t *sorted)
 {
     unsigned offset[MaxCodeBits + 2];
@@ -299,9 +297,9 @@ unsigned SubTableBits(const LengthCounts &c, unsigned k, unsigned drop, unsigned
     return bits;
 }
 
-// Step 4: places every code, shortest first, into the root table and the sub-tables
-// behind it; the free patterns become invalid codes. 0 when `size` items do not do.
-int FillTables(const LengthCounts &c, const uint16_t *sorted, unsigned symbols,
+// Places every code, shortest first, into the root table and the sub-tables behind it;
+// the free patterns become invalid codes. False when `size` items do not do.
+bool FillTables(const LengthCounts &c, const uint16_t *sorted, unsigned symbols,
                const SymbolKind &kind, unsigned root, Code *table, unsigned size)
 {
     unsigned levelStart[MaxCodeBits + 1];   // index of each level's table
@@ -323,7 +321,7 @@ int FillTables(const LengthCounts &c, const uint16_t *sorted, unsigned symbols,
                 drop += int(root);
                 levelBits = SubTableBits(c, k, unsigned(drop), root, codes);
                 if (used + (1u << levelBits) > size)
-                    return 0;
+                    return false;
                 levelStart[level] = used;
                 used += 1u << levelBits;
                 if (level > 0) {
@@ -362,20 +360,21 @@ int FillTables(const LengthCounts &c, const uint16_t *sorted, unsigned symbols,
             }
         }
     }
-    return 1;
+    return true;
 }
 
 // Builds the array of a code from its lengths into *slot (of `size` items), with the
 // root width asked for in *rootBits and given back as used (0 and no array when there
-// are no codes). An incomplete code is built only if `acceptIncomplete`.
-BuildResult BuildTables(const uint8_t *lengths, unsigned n, const SymbolKind &kind,
-                        Code **slot, unsigned size, unsigned *rootBits, int acceptIncomplete)
+// are no codes). InflateDone when the array is made (an incomplete code is made only if
+// `acceptIncomplete`), else what the block ends with.
+InflateResult BuildTables(const uint8_t *lengths, unsigned n, const SymbolKind &kind,
+                        Code **slot, unsigned size, unsigned *rootBits, bool acceptIncomplete)
 {
     LengthCounts c;
     *slot = nullptr;
     if (!CountLengths(lengths, n, c)) {
         *rootBits = 0;
-        return Complete;
+        return InflateDone;
     }
     unsigned root = *rootBits;
     if (root < c.shortest)
@@ -383,8 +382,8 @@ BuildResult BuildTables(const uint8_t *lengths, unsigned n, const SymbolKind &ki
     if (root > c.longest)
         root = c.longest;
     *rootBits = root;
-    BuildResult result = CheckCompleteness(c);
-    if (result == Oversubscribed || (result == Incomplete && !acceptIncomplete))
+    InflateResult result = CheckCompleteness(c);
+    if (result == InflateBadBlock || (result == InflateBadData && !acceptIncomplete))
         return result;
 
     uint16_t sorted[LiteralCodes];
@@ -392,12 +391,12 @@ BuildResult BuildTables(const uint8_t *lengths, unsigned n, const SymbolKind &ki
     Code *table = static_cast<Code *>(SeamAlloc(size * sizeof(Code)));
     if (!table) {
         SeamWriteError("\n*** inflate out of memory *** ");
-        return NoMemory;
+        return InflateNoMemory;
     }
     *slot = table;
     if (!FillTables(c, sorted, symbols, kind, root, table, size))
-        return Oversubscribed;  // cannot happen for a code that passed the checks
-    return result;
+        return InflateBadBlock;  // cannot happen for a code that passed the checks
+    return InflateDone;
 }
 
 void ReleaseTable(Code **slot)
@@ -407,16 +406,18 @@ void ReleaseTable(Code **slot)
 }
 
 // The fast loop's own literal/length table: a wider root, so that nearly every code is a
-// single lookup. The careful path keeps the block's table of the usual width, whose
-// lookahead decides how many bytes past the end of the data a stream reads. Static, not
-// a heap block: the decoder's allocations stay those of its tables.
-constexpr unsigned FastLiteralRootBits = 11;
+// single lookup, and most lengths with their extra bits in it. The careful path keeps the
+// block's table of the usual width, whose lookahead decides how many bytes past the end
+// of the data a stream reads. One bit wider than that: a wider root costs more to fill
+// than it saves on the many small blocks of small files. Static, not a heap block: the
+// decoder's allocations stay those of its tables.
+constexpr unsigned FastLiteralRootBits = 10;
 constexpr unsigned FastLiteralTableSize = TableItems(FastLiteralRootBits, LiteralCodes, 1);
 Code FastLiteralTable[FastLiteralTableSize];
 
-// Filling the wide table costs about as much as a few hundred codes decoded through
+// Filling the wide table costs about as much as several hundred codes decoded through
 // sub-tables save: it is made only while the entry has at least this much data left.
-constexpr uint32_t FastLiteralTableInput = 8192;
+constexpr uint32_t FastLiteralTableInput = 16384;
 
 // The code `careful` was built from, for the fast loop: in the wide table where it has
 // codes longer than careful's root and the entry data enough to repay it, else careful's
@@ -434,6 +435,16 @@ Decoder FastLiterals(const uint8_t *lengths, unsigned n, const SymbolKind &kind,
     unsigned symbols = SortSymbols(lengths, n, c, sorted);
     if (!FillTables(c, sorted, symbols, kind, root, FastLiteralTable, FastLiteralTableSize))
         return careful;
+    // A length whose extra bits lie inside the root lookup as well is resolved in its
+    // items: each of them holds its own length, with no extra bits left to read.
+    for (unsigned i = 0; i < (1u << root); i++) {
+        Code &e = FastLiteralTable[i];
+        if (e.op > 0 && e.op < OpEndOfBlock && e.bits + e.op <= root) {
+            e.value = uint16_t(e.value + ((i >> e.bits) & ((1u << e.op) - 1)));
+            e.bits = uint8_t(e.bits + e.op);
+            e.op = 0;
+        }
+    }
     return {FastLiteralTable, root};
 }
 
@@ -441,7 +452,7 @@ Decoder FastLiterals(const uint8_t *lengths, unsigned n, const SymbolKind &kind,
 
 // Decodes one code with the same lookahead as a decoder that fetches a byte at a time:
 // the root width, then each sub-table's width.
-int DecodeSymbol(Inflater &s, const Decoder &d, Code *symbol)
+InflateResult DecodeSymbol(Inflater &s, const Decoder &d, Code *symbol)
 {
     TRY(NeedBits(s, d.rootBits));
     Code e = d.table[LowBits(s, d.rootBits)];
@@ -455,16 +466,16 @@ int DecodeSymbol(Inflater &s, const Decoder &d, Code *symbol)
         return InflateBadData;
     DropBits(s, e.bits);
     *symbol = e;
-    return 0;
+    return InflateDone;
 }
 
 // Reads a code's extra bits onto its base.
-inline int ReadExtra(Inflater &s, Code e, unsigned *value)
+inline InflateResult ReadExtra(Inflater &s, Code e, unsigned *value)
 {
     TRY(NeedBits(s, e.op));
     *value = e.value + unsigned(LowBits(s, e.op));
     DropBits(s, e.op);
-    return 0;
+    return InflateDone;
 }
 
 inline void Copy8(unsigned char *to, const unsigned char *from)
@@ -479,6 +490,36 @@ inline void Copy4(unsigned char *to, const unsigned char *from)
     uint32_t piece;
     memcpy(&piece, from, 4);
     memcpy(to, &piece, 4);
+}
+
+// Copies `count` bytes from at least 8 bytes behind, or at least 16 ahead, in word pieces
+// that never write past the copy: the last pieces end at its end and overlap the ones
+// before, rewriting bytes with the values they already have (from a source closer ahead
+// they would read bytes already overwritten).
+inline void CopyPieces(unsigned char *to, const unsigned char *from, unsigned count)
+{
+    if (count > 16) {
+        unsigned char *const end = to + count;
+        const unsigned char *const fromEnd = from + count;
+        do {
+            Copy8(to, from);
+            Copy8(to + 8, from + 8);
+            to += 16;
+            from += 16;
+        } while (end - to > 16);
+        Copy8(end - 16, fromEnd - 16);
+        Copy8(end - 8, fromEnd - 8);
+    } else if (count >= 8) {
+        Copy8(to, from);
+        Copy8(to + count - 8, from + count - 8);
+    } else if (count >= 4) {
+        Copy4(to, from);
+        Copy4(to + count - 4, from + count - 4);
+    } else if (count > 0) {
+        to[0] = from[0];
+        to[count / 2] = from[count / 2];
+        to[count - 1] = from[count - 1];
+    }
 }
 
 // Copies `count` bytes from `from` to `to` in the window as a byte-by-byte copy front to
@@ -499,22 +540,8 @@ inline void CopyWithin(unsigned char *to, const unsigned char *from, unsigned co
     }
     if (gap >= count && count >= 64) {
         memmove(to, from, count);
-    } else if (gap >= 8 && gap <= size_t(0) - 8) {
-        // Pieces of 8 (or 4) bytes; the last one ends at the copy's end and so overlaps
-        // the one before it, writing some bytes again with the values they already have.
-        if (count >= 8) {
-            unsigned char *end = to + count;
-            for (; count > 8; count -= 8, to += 8, from += 8)
-                Copy8(to, from);
-            Copy8(end - 8, from + count - 8);
-        } else if (count >= 4) {
-            Copy4(to, from);
-            Copy4(to + count - 4, from + count - 4);
-        } else if (count > 0) {
-            to[0] = from[0];
-            to[count / 2] = from[count / 2];
-            to[count - 1] = from[count - 1];
-        }
+    } else if (gap >= 8 && gap <= size_t(0) - 16) {
+        CopyPieces(to, from, count);
     } else {
         for (; count > 0; count--)
             *to++ = *from++;
@@ -525,7 +552,7 @@ inline void CopyWithin(unsigned char *to, const unsigned char *from, unsigned co
 // chunks split at the window's end (the window goes on between them). A distance is not
 // checked against what this entry has made: the window holds zeros or an earlier entry's
 // bytes there.
-int CopyMatch(Inflater &s, unsigned length, unsigned back)
+InflateResult CopyMatch(Inflater &s, unsigned length, unsigned back)
 {
     unsigned from = s.windowPos - back;
     while (length > 0) {
@@ -541,7 +568,7 @@ int CopyMatch(Inflater &s, unsigned length, unsigned back)
         if (s.windowPos == WindowSize)
             TRY(WindowFull(s));
     }
-    return 0;
+    return InflateDone;
 }
 
 // ---- Huffman data ---------------------------------------------------------------------
@@ -650,41 +677,51 @@ FastExit FastLoop(Inflater &s, const Decoder &lit, const Decoder &dist)
             } while (OpOf(e) == OpLiteral);
             CX_REFILL();
         }
-        if (IsLink(e)) {
-            CX_DROP(BitsOf(e));
-            e = Item(litTable, ValueOf(e) + (bits & ((BitWord(1) << (OpOf(e) - 16u)) - 1)));
-        }
-        if (OpOf(e) == OpLiteral) {
-            CX_DROP(BitsOf(e));
-            *out++ = uint8_t(ValueOf(e));
-            continue;
-        }
-        if (OpOf(e) == OpInvalid) {
-            exit = FastBadCode;
-            break;
-        }
-        if (OpOf(e) == OpEndOfBlock) {
-            CX_DROP(BitsOf(e));
-            exit = FastEndOfBlock;
-            break;
+        // Not a literal here; anything but a length (extra bits 0..5, below the end of
+        // block) is rare: a link, the end of the block, an invalid code.
+        if (OpOf(e) >= OpEndOfBlock) {
+            if (IsLink(e)) {
+                CX_DROP(BitsOf(e));
+                e = Item(litTable, ValueOf(e) + (bits & ((BitWord(1) << (OpOf(e) - 16u)) - 1)));
+            }
+            if (OpOf(e) == OpLiteral) {
+                CX_DROP(BitsOf(e));
+                *out++ = uint8_t(ValueOf(e));
+                continue;
+            }
+            if (OpOf(e) == OpInvalid) {
+                exit = FastBadCode;
+                break;
+            }
+            if (OpOf(e) == OpEndOfBlock) {
+                CX_DROP(BitsOf(e));
+                exit = FastEndOfBlock;
+                break;
+            }
         }
         {
             // A length: its code and extra bits dropped at once, the extra bits read from
             // the bits as they were.
-            BitWord saved = bits;
-            CX_DROP(BitsOf(e) + OpOf(e));
-            unsigned length =
-                ValueOf(e) + unsigned((saved >> BitsOf(e)) & ((BitWord(1) << OpOf(e)) - 1));
+            unsigned length = ValueOf(e);
+            if (OpOf(e) == 0) {
+                CX_DROP(BitsOf(e));
+            } else {
+                BitWord saved = bits;
+                CX_DROP(BitsOf(e) + OpOf(e));
+                length += unsigned((saved >> BitsOf(e)) & ((BitWord(1) << OpOf(e)) - 1));
+            }
             if (!MatchPerRefill)
                 CX_REFILL();
             Packed d = Item(distTable, bits & distMask);
-            while (IsLink(d)) {
-                CX_DROP(BitsOf(d));
-                d = Item(distTable, ValueOf(d) + (bits & ((BitWord(1) << (OpOf(d) - 16u)) - 1)));
-            }
-            if (OpOf(d) == OpInvalid) {
-                exit = FastBadCode;
-                break;
+            if (OpOf(d) >= OpEndOfBlock) {  // not a distance (extra bits 0..13): rare
+                while (IsLink(d)) {
+                    CX_DROP(BitsOf(d));
+                    d = Item(distTable, ValueOf(d) + (bits & ((BitWord(1) << (OpOf(d) - 16u)) - 1)));
+                }
+                if (OpOf(d) == OpInvalid) {
+                    exit = FastBadCode;
+                    break;
+                }
             }
             CX_DROP(BitsOf(d));
             if (!MatchPerRefill && count < OpOf(d))
@@ -695,41 +732,18 @@ FastExit FastLoop(Inflater &s, const Decoder &lit, const Decoder &dist)
             e = Item(litTable, bits & litMask);  // the next code, looked up while the match is copied
 
             unsigned w = unsigned(out - window);
-            unsigned from = (w - back) & (WindowSize - 1);
             unsigned char *to = out;
-            const unsigned char *source = window + from;
             out += length;
-            if (from < w && w - from >= 8) {
-                // From at least a word behind: words, the last one ending exactly at the
-                // match's end (it overlaps the one before and rewrites bytes with the
-                // values they already have), so that nothing past the match is written.
-                if (length <= 16) {
-                    if (length >= 8) {
-                        Copy8(to, source);
-                        Copy8(to + length - 8, source + length - 8);
-                    } else if (length >= 4) {
-                        Copy4(to, source);
-                        Copy4(to + length - 4, source + length - 4);
-                    } else {
-                        to[0] = source[0], to[1] = source[1], to[2] = source[2];
-                    }
-                } else {
-                    unsigned char *const end = to + length;
-                    const unsigned char *const sourceEnd = source + length;
-                    do {
-                        Copy8(to, source);
-                        Copy8(to + 8, source + 8);
-                        to += 16;
-                        source += 16;
-                    } while (end - to > 16);
-                    Copy8(end - 16, sourceEnd - 16);
-                    Copy8(end - 8, sourceEnd - 8);
-                }
-            } else if (from + length <= WindowSize) {
-                CopyWithin(to, source, length);
+            if (back <= w && back >= 8) {
+                CopyPieces(to, to - back, length);  // from at least a word behind, no wrap
             } else {
-                s.windowPos = w;
-                CopyMatch(s, length, back);  // split at the window's end, which it never fills here
+                unsigned from = (w - back) & (WindowSize - 1);
+                if (from + length <= WindowSize) {
+                    CopyWithin(to, window + from, length);
+                } else {
+                    s.windowPos = w;
+                    CopyMatch(s, length, back);  // split at the window's end, which it never fills here
+                }
             }
             if (unsigned(inEnd - in) >= FastInputBytes && out < outLimit)
                 goto decode;
@@ -748,16 +762,16 @@ FastExit FastLoop(Inflater &s, const Decoder &lit, const Decoder &dist)
 }
 
 // Decodes codes until the end of the block: the fast loop (with fastLit, the same code
-// as lit) while it may run, a careful step otherwise. 0, or 1 for an invalid code, a
-// code without a table, a cut stream.
-int DecodeHuffmanData(const Decoder &lit, const Decoder &dist, const Decoder &fastLit)
+// as lit) while it may run, a careful step otherwise. InflateDone, or InflateBadData
+// for an invalid code, a code without a table, a cut stream.
+InflateResult DecodeHuffmanData(const Decoder &lit, const Decoder &dist, const Decoder &fastLit)
 {
     Inflater s = State;
     if (!lit.table)
         return InflateBadData;
     for (;;) {
         switch (FastLoop(s, fastLit, dist)) {
-        case FastEndOfBlock: State = s; return 0;
+        case FastEndOfBlock: State = s; return InflateDone;
         case FastBadCode: return InflateBadData;
         case FastSlowDown: break;
         }
@@ -778,12 +792,12 @@ int DecodeHuffmanData(const Decoder &lit, const Decoder &dist, const Decoder &fa
         TRY(CopyMatch(s, length, back));
     }
     State = s;
-    return 0;
+    return InflateDone;
 }
 
 // ---- Blocks -----------------------------------------------------------------------------
 
-int CopyStoredBlock()
+InflateResult CopyStoredBlock()
 {
     Inflater s = State;
     DropBits(s, s.bitCount & 7);
@@ -829,10 +843,10 @@ int CopyStoredBlock()
             TRY(WindowFull(s));
     }
     State = s;
-    return 0;
+    return InflateDone;
 }
 
-int DecodeFixedBlock()
+InflateResult DecodeFixedBlock()
 {
     uint8_t lengths[LiteralCodes];
     for (unsigned i = 0; i < LiteralCodes; i++)  // RFC 1951, 3.2.6
@@ -840,24 +854,24 @@ int DecodeFixedBlock()
     const SymbolKind literals = {257, LengthBase, LengthExtra};
     const SymbolKind distances = {0, DistanceBase, DistanceExtra};
     Decoder lit = {nullptr, FixedLiteralRootBits}, dist = {nullptr, FixedDistanceRootBits};
-    BuildResult result = BuildTables(lengths, LiteralCodes, literals, &Tables.literal,
-                                     LiteralTableSize, &lit.rootBits, 0);
-    if (result != Complete)
+    InflateResult result = BuildTables(lengths, LiteralCodes, literals, &Tables.literal,
+                                       LiteralTableSize, &lit.rootBits, false);
+    if (result != InflateDone)
         return result;
     lit.table = Tables.literal;
     const Decoder fastLit = FastLiterals(lengths, LiteralCodes, literals, lit);
     // 30 five-bit codes leave 2 patterns free: incomplete, as expected.
     memset(lengths, 5, DistanceCodes);
     result = BuildTables(lengths, DistanceCodes, distances, &Tables.distance,
-                         DistanceTableSize, &dist.rootBits, 1);
-    if (result > Incomplete)
+                         DistanceTableSize, &dist.rootBits, true);
+    if (result != InflateDone)
         return result;
     dist.table = Tables.distance;
     return DecodeHuffmanData(lit, dist, fastLit);
 }
 
 // Reads the literal/length and distance lengths with the code-length code.
-int ReadCodeLengths(Inflater &s, const Decoder &cl, uint8_t *lengths, unsigned n)
+InflateResult ReadCodeLengths(Inflater &s, const Decoder &cl, uint8_t *lengths, unsigned n)
 {
     unsigned i = 0, last = 0;
     while (i < n) {
@@ -891,10 +905,10 @@ int ReadCodeLengths(Inflater &s, const Decoder &cl, uint8_t *lengths, unsigned n
         memset(lengths + i, int(repeated), count);
         i += count;
     }
-    return 0;
+    return InflateDone;
 }
 
-int DecodeDynamicBlock()
+InflateResult DecodeDynamicBlock()
 {
     Inflater s = State;
     uint8_t lengths[MaxHlit + DistanceCodes];
@@ -921,9 +935,9 @@ int DecodeDynamicBlock()
 
     const SymbolKind codeLengths = {CodeLengthCodes, nullptr, nullptr};
     Decoder cl = {nullptr, CodeLengthRootBits};
-    BuildResult result = BuildTables(lengths, CodeLengthCodes, codeLengths, &Tables.codeLength,
-                                     CodeLengthTableSize, &cl.rootBits, 0);
-    if (result != Complete)
+    InflateResult result = BuildTables(lengths, CodeLengthCodes, codeLengths,
+                                       &Tables.codeLength, CodeLengthTableSize, &cl.rootBits, false);
+    if (result != InflateDone)
         return result;
     cl.table = Tables.codeLength;
     if (!cl.table)  // no code-length code: the lengths cannot be read
@@ -936,29 +950,29 @@ int DecodeDynamicBlock()
     const SymbolKind distances = {0, DistanceBase, DistanceExtra};
     Decoder lit = {nullptr, LiteralRootBits}, dist = {nullptr, DistanceRootBits};
     result = BuildTables(lengths, hlit, literals, &Tables.literal, LiteralTableSize,
-                         &lit.rootBits, 0);
-    if (result != Complete)
+                         &lit.rootBits, false);
+    if (result != InflateDone)
         return result;
     result = BuildTables(lengths + hlit, hdist, distances, &Tables.distance, DistanceTableSize,
-                         &dist.rootBits, 0);
-    if (result != Complete)
+                         &dist.rootBits, false);
+    if (result != InflateDone)
         return result;
     lit.table = Tables.literal;
     dist.table = Tables.distance;
     return DecodeHuffmanData(lit, dist, FastLiterals(lengths, hlit, literals, lit));
 }
 
-int DecodeBlock(int *final)
+InflateResult DecodeBlock(bool *final)
 {
     Inflater &s = State;
     TRY(NeedBits(s, 1));
-    *final = int(LowBits(s, 1));
+    *final = LowBits(s, 1) != 0;
     DropBits(s, 1);
     TRY(NeedBits(s, 2));
     unsigned type = unsigned(LowBits(s, 2));
     DropBits(s, 2);
 
-    int result;
+    InflateResult result;
     switch (type) {
     case 0: result = CopyStoredBlock(); break;
     case 1: result = DecodeFixedBlock(); break;
@@ -998,11 +1012,11 @@ InflateResult Inflate()
     State.bitCount = 0;
     State.bitBuffer = 0;
     State.bytesPastEnd = 0;
-    int final;
+    bool final;
     do {
-        int result = DecodeBlock(&final);
+        InflateResult result = DecodeBlock(&final);
         if (result != InflateDone)
-            return InflateResult(result);
+            return result;
     } while (!final);
     // The final block took bits that the data do not have.
     if (UsedBitsPastEnd(State))

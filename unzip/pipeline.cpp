@@ -103,12 +103,8 @@ InflateResult DecodeEntryData()
         AbortRun(EXTRACT_FAILED);
     }
 
-    if (OutputCount > 0) {
-        EntryCrc = UpdateCrc(EntryCrc, OutputBuffer, OutputCount);
-        if (!TestOnly)
-            WriteChecked(OutputBuffer, OutputCount);
-        OutputCount = 0;
-    }
+    if (OutputCount > 0)
+        FlushOutput();
     if (!TestOnly) {
         // A refused stamp leaves the file as the archive does not have it: a failed write.
         if (TakesDosTime(LocalHeader.dosDate, LocalHeader.dosTime) &&
@@ -129,13 +125,15 @@ void JudgeEntry(InflateResult inflateResult)
         EntryDecodedHook(EntryName, LocalHeader.method, crc, LocalHeader.crc, inflateResult);
     // Where CRC errors are reported, an entry that Inflate could not decode to its end
     // is damaged whatever its CRC says: it ends the run like a mismatch, or with text
-    // 1035 when the decoder ran out of memory. Elsewhere only the CRC is looked at.
-    if (CurrentOptions->reportCrcErrors == 1 && inflateResult == InflateNoMemory) {
+    // 1035 when the decoder ran out of memory. Elsewhere nothing is judged.
+    if (!DamageReported())
+        return;
+    if (inflateResult == InflateNoMemory) {
         ShowEngineError(SeamText(TEXT_OUT_OF_MEMORY));
         AbortRun(EXTRACT_FAILED);
     }
-    if ((crc != LocalHeader.crc || inflateResult > InflateDone) &&
-        CurrentOptions->reportCrcErrors == 1) {
+    bool decodedToEnd = inflateResult == InflateDone || inflateResult == InflateNotRun;
+    if (crc != LocalHeader.crc || !decodedToEnd) {
         ShowEngineError(SeamText(TEXT_BAD_CRC), EntryName, (unsigned long)crc,
                         (unsigned long)LocalHeader.crc);
         AbortRun(EXTRACT_FAILED);

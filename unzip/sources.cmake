@@ -1,6 +1,7 @@
 # The engine's own sources, the same in both builds; the fuzz sub-build includes this list.
 set(CX_UNZIP_ENGINE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/driver.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/readahead.cpp
     ${CMAKE_CURRENT_LIST_DIR}/walker.cpp
     ${CMAKE_CURRENT_LIST_DIR}/pipeline.cpp
     ${CMAKE_CURRENT_LIST_DIR}/crc32.cpp

@@ -34,8 +34,18 @@ struct ExtractOptions {
 // it completed when resultCode is still 0.
 int ExtractArchive(ExtractOptions *options);
 
+// What the Deflate decoder ends an entry with.
+enum InflateResult {
+    InflateNotRun = -1,    // not a result: the entry was not deflated, or was cut off
+    InflateDone = 0,       // decoded to the end of the stream, every byte handed on
+    InflateBadData = 1,    // an invalid code or length, an incomplete code, a cut stream
+    InflateBadBlock = 2,   // a block of the reserved type 3 or an oversubscribed code
+    InflateNoMemory = 3,   // a decoding table could not be allocated
+};
+
 // Told of every decoded entry after its CRC is known and before it is judged: the name
 // as the engine holds it, the method, the computed and the recorded CRC-32, and the
-// result of Inflate (-1 for a stored entry). Null in the setup; cxunzip -v sets it.
+// result of Inflate (InflateNotRun for a stored entry). Null in the setup; cxunzip -v
+// sets it.
 extern void (*EntryDecodedHook)(const char *name, unsigned method, uint32_t crc,
-                                uint32_t recordedCrc, int inflateResult);
+                                uint32_t recordedCrc, InflateResult inflateResult);

@@ -139,13 +139,6 @@ int IsSignature(uint32_t v)
     return v == LocalHeaderSignature || v == CentralHeaderSignature || v == EndRecordSignature;
 }
 
-// Where CRC errors are reported, damage of any kind ends the run: the caller wants every
-// entry whole or a failure, never an entry lost without a word.
-bool DamageReported()
-{
-    return CurrentOptions->reportCrcErrors == 1;
-}
-
 [[noreturn]] void FailBadHeader()
 {
     ShowEngineError(SeamText(TEXT_BAD_HEADER));
@@ -156,10 +149,10 @@ bool DamageReported()
 // start of the file.
 int MoveBy(long delta)
 {
-    long position = SeamSeek(ArchiveFile, 0, 1);
+    long position = ArchiveSeek(0, 1);
     if (position < 0 || position + delta < 0)
         return 0;
-    return SeamSeek(ArchiveFile, position + delta, 0) >= 0;
+    return ArchiveSeek(position + delta, 0) >= 0;
 }
 
 // Moves to `count` bytes after `position`. A target past what a 32-bit seek reaches
@@ -168,15 +161,15 @@ void MoveFrom(long position, uint32_t count)
 {
     int64_t target = int64_t(position) + count;
     if (position < 0 || target > 0x7fffffff)
-        SeamSeek(ArchiveFile, 0, 2);
+        ArchiveSeek(0, 2);
     else
-        SeamSeek(ArchiveFile, long(target), 0);
+        ArchiveSeek(long(target), 0);
 }
 
 // Moves forward over `count` bytes unread.
 void MoveForward(uint32_t count)
 {
-    MoveFrom(SeamSeek(ArchiveFile, 0, 1), count);
+    MoveFrom(ArchiveSeek(0, 1), count);
 }
 
 uint32_t ReadSignature()
@@ -360,8 +353,8 @@ bool IsStreamed()
 // Bytes of the archive from `position` to its end.
 uint32_t BytesToEnd(long position)
 {
-    long end = SeamSeek(ArchiveFile, 0, 2);
-    SeamSeek(ArchiveFile, position, 0);
+    long end = ArchiveSeek(0, 2);
+    ArchiveSeek(position, 0);
     return end > position ? uint32_t(end - position) : 0;
 }
 
@@ -393,7 +386,7 @@ void TakeDescriptor(const DescriptorFields &d)
 {
     if (DamageReported())
         FailBadHeader();
-    SeamSeek(ArchiveFile, 0, 2);
+    ArchiveSeek(0, 2);
     ReadSignature();
     AbortRun(EXTRACT_FAILED);  // not reached: the read at the end has aborted
 }
@@ -449,7 +442,7 @@ bool DelimitStreamedData(long dataStart, DescriptorFields *found)
     PassedData passed = {0xffffffffu, 0, 0};
     for (;;) {
         MoveFrom(dataStart, passed.chunkStart);
-        long got = SeamRead(ArchiveFile, InputBuffer, IoChunk);
+        long got = ArchiveRead(InputBuffer, IoChunk);
         if (got < 0)
             got = 0;
         bool last = got < long(IoChunk);
@@ -482,7 +475,7 @@ void StepOverDescriptor()
         MoveForward(DescriptorSize);
         return;
     }
-    long start = SeamSeek(ArchiveFile, 0, 1);
+    long start = ArchiveSeek(0, 1);
     bool hasSignature = ReadSignature() == DescriptorSignature;
     MoveFrom(start, hasSignature ? DescriptorSize : BareDescriptorSize);
 }
@@ -512,7 +505,7 @@ void DecodeLocalEntry(long dataStart)
 bool FindStreamDescriptor(uint32_t used, DescriptorFields *found)
 {
     unsigned char d[DescriptorSize] = {};
-    long got = SeamRead(ArchiveFile, d, sizeof d);
+    long got = ArchiveRead(d, sizeof d);
     bool signature = got >= long(DescriptorSize) && Get32(d) == DescriptorSignature;
     for (int form = signature ? 0 : 1; form < 2; form++) {
         *found = ReadDescriptorFields(d, form == 0);
@@ -589,7 +582,7 @@ void ReadLocalEntry()
     ReadLocalHeader();
     ReadName(LocalHeader.nameLength);
     MoveForward(LocalHeader.extraLength);
-    long dataStart = SeamSeek(ArchiveFile, 0, 1);
+    long dataStart = ArchiveSeek(0, 1);
     Walk.nameStart = 0;
 
     if (IsStreamed() && LocalHeader.method == MethodDeflated) {
@@ -649,14 +642,14 @@ bool Resynchronise()
         first = -long(DescriptorSize + SignatureSize);
     // Never into the last entry's data: after a 12-byte descriptor of a streamed entry
     // the step back would reach them.
-    long position = SeamSeek(ArchiveFile, 0, 1);
+    long position = ArchiveSeek(0, 1);
     if (position >= 0 && position + first < Walk.dataEnd)
         first = Walk.dataEnd - position;
     if (!MoveBy(first))
         return false;
     for (;;) {
         unsigned char bytes[SignatureSize];
-        if (SeamRead(ArchiveFile, bytes, sizeof bytes) != long(sizeof bytes))
+        if (ArchiveRead(bytes, sizeof bytes) != long(sizeof bytes))
             return false;
         if (IsSignature(Get32(bytes)))
             return MoveBy(-long(SignatureSize)) != 0;
@@ -685,7 +678,7 @@ void ReadArchive(void *buffer, unsigned count)
 {
     if (count == 0)
         return;
-    if (SeamRead(ArchiveFile, buffer, count) != long(count)) {
+    if (ArchiveRead(buffer, count) != long(count)) {
         ShowEngineError(SeamText(TEXT_READ_FAILED), CurrentOptions->archivePath);
         AbortRun(EXTRACT_FAILED);
     }

@@ -65,7 +65,7 @@ struct Fixture {
     RunRecord Go()
     {
         Current = this;
-        EntryDecodedHook = [](const char *name, unsigned, uint32_t, uint32_t, int) {
+        EntryDecodedHook = [](const char *name, unsigned, uint32_t, uint32_t, InflateResult) {
             Current->decoded.push_back(name);
         };
         std::string saved = CurrentFolder();
@@ -269,6 +269,170 @@ TEST(ArchiveRun, DamagedArchivesEndWithTheirTextAndKeepFinishedFiles)
         EXPECT_EQ(r.messages, std::vector<std::string>{expected}) << c.what;
         EXPECT_EQ(f.Output(), std::vector<std::string>{"done.txt"}) << c.what;
     }
+}
+
+// The engine reads the archive through a read-ahead buffer of 64 KiB. Records across its
+// end, moves outside it (forward over skipped data, back into the block before for a
+// scan, a start offset beyond it) and files that end inside a record read as the file
+// itself does.
+constexpr size_t ReadAheadEdge = 65536;
+
+// A stored entry whose local entry, put first, makes the next record begin at `next`.
+ZipEntry FillerUpTo(size_t next, const std::string &name = "filler.bin")
+{
+    return Entry(name, Pattern(next - 30 - name.size(), 7), 0);
+}
+
+TEST(ArchiveRun, RecordsAcrossTheReadAheadBuffersEdgesReadAsTheFileHoldsThem)
+{
+    const ZipEntry two = Entry("two.txt", Pattern(3000, 2));
+    ZipEntry described = Entry("described.txt", "data closed by a bare descriptor", 0);
+    described.descriptor = true;
+    described.descriptorSignature = false;
+    // The bare descriptor ends 4 bytes past the edge: the walker steps 16 bytes, meets no
+    // signature and scans again from 20 bytes back, inside the block before.
+    const size_t describedSize = 30 + described.name.size() + described.data.size() + 12;
+    struct Case {
+        const char *what;
+        std::vector<ZipEntry> entries;
+        std::string between;  // after the first entry
+        std::vector<std::string> list;
+        std::vector<std::string> extracted;
+        bool damaged;  // a scan passes over it: where damage is reported the run fails
+    } cases[] = {
+        {"a local header across the end", {FillerUpTo(ReadAheadEdge - 13), two}, "", {},
+         {"filler.bin", "two.txt"}, false},
+        {"a signature across the end", {FillerUpTo(ReadAheadEdge - 2), two}, "", {},
+         {"filler.bin", "two.txt"}, false},
+        {"a name across the end", {FillerUpTo(ReadAheadEdge - 32), two}, "", {},
+         {"filler.bin", "two.txt"}, false},
+        {"stored data over several fills", {FillerUpTo(1000), Entry("big.bin", Pattern(200000, 3), 0), two},
+         "", {}, {"big.bin", "filler.bin", "two.txt"}, false},
+        {"a skipped entry longer than the buffer",
+         {Entry("skipped.bin", Pattern(150000, 4), 0), two}, "", {"two.txt"}, {"two.txt"}, false},
+        {"garbage across the end", {FillerUpTo(ReadAheadEdge - 3), two}, "garbage", {},
+         {"filler.bin", "two.txt"}, true},
+        {"a scan back into the block before",
+         {FillerUpTo(ReadAheadEdge + 4 - describedSize), described, two}, "", {},
+         {"described.txt", "filler.bin", "two.txt"}, false},
+    };
+    for (const Case &c : cases) {
+        ZipWriter zip;
+        zip.Add(c.entries[0]);
+        zip.AddBytes(c.between);
+        for (size_t i = 1; i < c.entries.size(); i++)
+            zip.Add(c.entries[i]);
+        zip.Finish();
+        for (uint16_t report : {0, 1}) {
+            NameList list(c.list);
+            Fixture f(zip.Bytes());
+            f.options.reportCrcErrors = report;
+            if (!c.list.empty())
+                f.options.nameList = list.Head();
+            RunRecord r = f.Go();
+            if (report == 1 && c.damaged) {
+                EXPECT_EQ(r.resultCode, EXTRACT_FAILED) << c.what;
+                continue;
+            }
+            EXPECT_EQ(r.resultCode, 0) << c.what << report;
+            EXPECT_TRUE(r.messages.empty()) << c.what << report;
+            EXPECT_EQ(f.Output(), c.extracted) << c.what << report;
+            for (const ZipEntry &e : c.entries)
+                if (std::count(c.extracted.begin(), c.extracted.end(), e.name))
+                    EXPECT_EQ(ReadFile(f.out + "/" + e.name), e.data) << c.what << " " << e.name;
+        }
+    }
+
+    // A start offset beyond the first buffer, not on a block's boundary.
+    std::string prefix = Pattern(ReadAheadEdge + 4461, 5);
+    Fixture f(prefix + Archive({two}));
+    f.options.startOffset = uint32_t(prefix.size());
+    EXPECT_EQ(f.Go().resultCode, 0);
+    EXPECT_EQ(ReadFile(f.out + "/two.txt"), two.data);
+}
+
+TEST(ArchiveRun, AFileEndingInsideARecordNearTheReadAheadEdgeIsAReadError)
+{
+    struct Case {
+        const char *what;
+        size_t at;  // where the cut record begins
+        std::string record;
+    } cases[] = {
+        {"a header cut at the end of the first buffer", ReadAheadEdge - 10, "PK\x03\x04\x14\0\0\0\0\0"},
+        {"a header cut just past it", ReadAheadEdge + 100, "PK\x03\x04\x14"},
+        {"a signature cut at it", ReadAheadEdge - 2, "PK"},
+        {"a file shorter than a block", 200, "PK\x03\x04"},
+    };
+    for (const Case &c : cases) {
+        std::string bytes = Archive({FillerUpTo(c.at)}, false) + c.record;
+        for (uint16_t report : {0, 1}) {
+            Fixture f(bytes);
+            f.options.reportCrcErrors = report;
+            RunRecord r = f.Go();
+            EXPECT_EQ(r.resultCode, EXTRACT_FAILED) << c.what;
+            EXPECT_EQ(r.messages, std::vector<std::string>{Text(TEXT_READ_FAILED, f.archive.c_str())})
+                << c.what;
+            EXPECT_EQ(f.Output(), std::vector<std::string>{"filler.bin"}) << c.what;
+        }
+    }
+}
+
+// The read-ahead layer alone, against the file's bytes: reads of every size from
+// positions in and outside the buffer, across its end, past the end of the file, and
+// moves from each origin.
+TEST(ReadAhead, EveryReadGivesTheFilesBytesAndAShortCountOnlyAtItsEnd)
+{
+    ScratchFolder scratch;
+    const std::string bytes = Pattern(3 * ReadAheadEdge + 777, 9);
+    WriteFile(scratch / "file.bin", bytes);
+    SeamFile saved = ArchiveFile;
+    ArchiveFile = SeamOpenArchive((scratch / "file.bin").c_str());
+    ASSERT_NE(ArchiveFile, NoFile);
+    AttachArchive(0);
+    uint32_t seed = 11;
+    auto next = [&](uint32_t bound) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % bound;
+    };
+    long position = 0;
+    std::vector<char> got(ReadAheadEdge + 100);
+    for (int step = 0; step < 3000; step++) {
+        switch (next(5)) {
+        case 0:
+            position = long(next(uint32_t(bytes.size()) + 50));
+            ASSERT_EQ(ArchiveSeek(position, 0), position);
+            break;
+        case 1: {
+            long delta = long(next(200000)) - 100000;
+            if (position + delta < 0) {
+                EXPECT_EQ(ArchiveSeek(delta, 1), -1) << "before the start";
+                EXPECT_EQ(ArchiveSeek(0, 1), position) << "a refused move stays";
+            } else {
+                position += delta;
+                ASSERT_EQ(ArchiveSeek(delta, 1), position);
+            }
+            break;
+        }
+        case 2:
+            position = long(bytes.size()) - long(next(100));
+            ASSERT_EQ(ArchiveSeek(-long(bytes.size()) + position, 2), position);
+            break;
+        default: {
+            unsigned count = next(4) == 0 ? next(uint32_t(got.size())) : next(64);
+            long expected = position >= long(bytes.size())
+                                ? 0
+                                : std::min<long>(count, long(bytes.size()) - position);
+            ASSERT_EQ(ArchiveRead(got.data(), count), expected) << position << " " << count;
+            ASSERT_EQ(std::string(got.data(), size_t(expected)),
+                      bytes.substr(size_t(std::min<long>(position, long(bytes.size()))), size_t(expected)))
+                << position << " " << count;
+            position += expected;
+            ASSERT_EQ(ArchiveSeek(0, 1), position);
+        }
+        }
+    }
+    SeamClose(ArchiveFile);
+    ArchiveFile = saved;
 }
 
 TEST(ArchiveRun, SkipsFolderEmptyAndNamelessEntries)

@@ -74,8 +74,8 @@ std::string Text(unsigned id, ...);
 
 // Runs Inflate over `stream` as one entry's data (InflateData), with the window starting
 // as `window` (null: zeros); `output` receives what it handed on.
-int InflateStream(const std::string &stream, std::string *output,
-                  const unsigned char *window = nullptr);
+InflateResult InflateStream(const std::string &stream, std::string *output,
+                            const unsigned char *window = nullptr);
 
 // Deflate bits, least significant first; Huffman codes are written most significant first.
 class BitWriter {

@@ -162,7 +162,7 @@ RunRecord RunExtract(ExtractOptions &options)
     return record;
 }
 
-int InflateStream(const std::string &stream, std::string *output, const unsigned char *window)
+InflateResult InflateStream(const std::string &stream, std::string *output, const unsigned char *window)
 {
     FILE *in = tmpfile();
     FILE *out = tmpfile();
@@ -170,7 +170,7 @@ int InflateStream(const std::string &stream, std::string *output, const unsigned
     fflush(in);
     rewind(in);
     uint32_t crc;
-    int result = InflateData(fileno(in), uint32_t(stream.size()), fileno(out), window, &crc);
+    InflateResult result = InflateData(fileno(in), uint32_t(stream.size()), fileno(out), window, &crc);
     rewind(out);
     std::string bytes;
     char chunk[65536];

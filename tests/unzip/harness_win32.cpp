@@ -242,7 +242,7 @@ RunRecord RunExtract(ExtractOptions &options)
     return record;
 }
 
-int InflateStream(const std::string &stream, std::string *output, const unsigned char *window)
+InflateResult InflateStream(const std::string &stream, std::string *output, const unsigned char *window)
 {
     ScratchFolder scratch;
     std::string in = scratch / "stream", out = scratch / "output";
@@ -251,7 +251,7 @@ int InflateStream(const std::string &stream, std::string *output, const unsigned
     SeamFile data = SeamOpenArchive(in.c_str());
     SeamFile written = SeamCreateFile(out.c_str());
     uint32_t crc;
-    int result = InflateData(data, uint32_t(stream.size()), written, window, &crc);
+    InflateResult result = InflateData(data, uint32_t(stream.size()), written, window, &crc);
     SeamClose(data);
     SeamClose(written);
     if (output)

@@ -253,7 +253,7 @@ TEST(Inflate, RoundTripsZlibStreamsAcrossTheWindowEnd)
         for (int level : {0, 1, 9}) {
             std::string data = ProgramLikeData(size, uint32_t(size) + level);
             std::string out;
-            EXPECT_EQ(InflateStream(DeflateRaw(data, level), &out), 0) << size << " " << level;
+            EXPECT_EQ(InflateStream(DeflateRaw(data, level), &out), InflateDone) << size << " " << level;
             EXPECT_TRUE(out == data) << size << " " << level;
         }
     }
@@ -263,7 +263,7 @@ TEST(Inflate, EveryCutOfAStreamFails)
 {
     std::string stream = DeflateRaw(ProgramLikeData(5000, 7), 9);
     for (size_t cut = 0; cut < stream.size(); cut++)
-        EXPECT_NE(InflateStream(stream.substr(0, cut), nullptr), 0) << "cut at " << cut;
+        EXPECT_NE(InflateStream(stream.substr(0, cut), nullptr), InflateDone) << "cut at " << cut;
 }
 
 // A back-reference of `length` bytes at `distance` in a fixed block (RFC 1951, 3.2.5).
@@ -343,7 +343,7 @@ TEST(Inflate, BackReferencesCopyLikeByteByByte)
                 }
         FixedLiteral(w, 256);
         std::string out;
-        ASSERT_EQ(InflateStream(w.Bytes(), &out), 0) << "prefix " << prefix;
+        ASSERT_EQ(InflateStream(w.Bytes(), &out), InflateDone) << "prefix " << prefix;
         ASSERT_EQ(out.size(), expected.size()) << "prefix " << prefix;
         size_t first = 0;
         while (first < out.size() && out[first] == expected[first])
@@ -423,7 +423,7 @@ TEST(Inflate, FailedTableAllocationGivesThree)
     for (int which : {4, 5}) {
         SeamFailAllocationAt = which;
         testing::internal::CaptureStderr();
-        EXPECT_EQ(InflateStream(w.Bytes(), nullptr), 3) << which;
+        EXPECT_EQ(InflateStream(w.Bytes(), nullptr), InflateNoMemory) << which;
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "\n*** inflate out of memory *** ");
         SeamFailAllocationAt = 0;
     }
@@ -507,7 +507,7 @@ TEST(InflateDifferential, LongestCodesAgreeWithTheReference)
             std::string stream = DeflateRaw(data, level);
             std::string what = std::to_string(size) + " level " + std::to_string(level);
             std::string out;
-            EXPECT_EQ(InflateStream(stream, &out), 0) << what;
+            EXPECT_EQ(InflateStream(stream, &out), InflateDone) << what;
             EXPECT_TRUE(out == data) << what;
             ExpectSameAsReference(stream, window.data(), what);
             for (size_t cut = stream.size() > 24 ? stream.size() - 24 : 0; cut < stream.size(); cut++)

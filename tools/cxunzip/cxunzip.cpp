@@ -50,10 +50,11 @@ void PrintMessage(const char *text)
     WriteTextLine(stderr, text);
 }
 
-void PrintEntry(const char *name, unsigned method, uint32_t crc, uint32_t recorded, int result)
+void PrintEntry(const char *name, unsigned method, uint32_t crc, uint32_t recorded,
+                InflateResult result)
 {
     WriteName(stdout, name);
-    if (result < 0)
+    if (result == InflateNotRun)
         printf("\t%u\t%08x\t%08x\t-\n", method, unsigned(crc), unsigned(recorded));
     else
         printf("\t%u\t%08x\t%08x\t%d\n", method, unsigned(crc), unsigned(recorded), result);

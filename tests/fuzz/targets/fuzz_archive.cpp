@@ -28,7 +28,7 @@ const char *NamePrefix = "out\\";
 void Ignore(const char *) {}
 
 // Every name the engine writes begins with "out\" and holds no ".." component.
-void CheckDecodedName(const char *name, unsigned, uint32_t, uint32_t, int)
+void CheckDecodedName(const char *name, unsigned, uint32_t, uint32_t, InflateResult)
 {
     if (TestOnly)
         return;

@@ -68,14 +68,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     Put(Output, nullptr, 0);
     ByteSlot = slot;
     uint32_t crc;
-    int result = InflateData(Input, uint32_t(size), Output, window.data(), &crc);
+    InflateResult result = InflateData(Input, uint32_t(size), Output, window.data(), &crc);
     std::string out = Take(Output);
     if (result != expectedResult || out != expected) {
         size_t first = 0;
         while (first < out.size() && first < expected.size() && out[first] == expected[first])
             first++;
         fprintf(stderr, "engine %d with %zu bytes, reference %d with %zu; first difference at %zu\n",
-                result, out.size(), expectedResult, expected.size(), first);
+                int(result), out.size(), expectedResult, expected.size(), first);
         abort();
     }
     return 0;

@@ -49,11 +49,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         lseek(Input, 0, SEEK_SET) != 0)
         abort();
     uint32_t crc;
-    int result = InflateData(Input, uint32_t(size), NoFile, nullptr, &crc);
-    if (result < 0 || result > 3)
+    InflateResult result = InflateData(Input, uint32_t(size), NoFile, nullptr, &crc);
+    if (result == InflateNotRun)
         abort();
     uint32_t expected;
-    if (ZlibDecodes(data, size, &expected) && (result != 0 || crc != expected))
+    if (ZlibDecodes(data, size, &expected) && (result != InflateDone || crc != expected))
         abort();
     return 0;
 }
