@@ -109,15 +109,6 @@ void AnnounceEntry();
 // Reads exactly `count` bytes of the archive, or shows text 1037 and aborts.
 void ReadArchive(void *buffer, unsigned count);
 
-// Inflate's results (inflate.cpp).
-enum InflateResult {
-    InflateNotRun = -1,    // not a result: the entry was not deflated
-    InflateDone = 0,       // decoded to the end of the stream, every byte handed on
-    InflateBadData = 1,    // an invalid code or length, an incomplete code, a cut stream
-    InflateBadBlock = 2,   // a block of the reserved type 3 or an oversubscribed code
-    InflateNoMemory = 3,   // a decoding table could not be allocated
-};
-
 // Entry pipeline (pipeline.cpp).
 extern uint32_t EntryCrc;
 extern uint32_t EntryOutputSize;        // bytes the entry's decoding has handed on
