@@ -1,6 +1,8 @@
 # Flags of every Windows program: the compiler's run-time linked statically, so that the
 # programs import system libraries only.
 add_link_options(-static -static-libgcc -static-libstdc++)
+# The processor the toolchain builds for (cmake/mingw-i686.cmake: the 486).
+add_compile_options(${CX_MACHINE_OPTIONS})
 add_compile_definitions(WINVER=0x0501 _WIN32_WINNT=0x0501 _WIN32_IE=0x0501 STRICT)
 
 # What the product is built with: small, no exceptions, no run-time type information, no

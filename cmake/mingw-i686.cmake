@@ -7,6 +7,7 @@ set(CX_WINE_NAME wine)
 # Pentium lack), tuned for today's processors. The CRC routine for newer processors is
 # built for them on its own, behind its check (unzip/crc32.cpp); the form test
 # setup_exe_instructions reads the built SETUP.EXE for anything newer.
-set(CMAKE_C_FLAGS_INIT "-march=i486 -mtune=generic")
-set(CMAKE_CXX_FLAGS_INIT "-march=i486 -mtune=generic")
+# Given to every target (cmake/WindowsFlags.cmake) rather than as the compilers' initial
+# flags, which a tree configured before would never take.
+set(CX_MACHINE_OPTIONS -march=i486 -mtune=generic)
 include(${CMAKE_CURRENT_LIST_DIR}/mingw-common.cmake)
