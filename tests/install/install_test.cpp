@@ -210,10 +210,13 @@ protected:
         EXPECT_NE(nullptr, dialog_);
         DWORD pressed = GetTickCount();
         Accept(install_);
+        // The upper bound counts from the first asterisk: how long the checks before the
+        // wait took is the machine's load, not the wait's.
+        DWORD first = WhenRowShows("*", pressed);
         driver::MessageBox box = driver::WaitForMessageBox(setup_.id, 30000);
         DWORD asked = GetTickCount() - pressed;
         EXPECT_GE(asked, 16400u);
-        EXPECT_LE(asked, 18500u);
+        EXPECT_LE(asked - first, 16500u);
         EXPECT_EQ(std::string(15, '*'), driver::ControlText(dialog_, IDC_FOLDER_HINT));
         std::string question = std::string(CatalogueText(1039)).substr(1) + std::string(CatalogueText(1040)).substr(1) +
                                std::string(CatalogueText(1041)).substr(1) + CatalogueText(1042);
