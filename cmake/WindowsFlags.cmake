@@ -10,11 +10,15 @@ add_compile_definitions(WINVER=0x0501 _WIN32_WINNT=0x0501 _WIN32_IE=0x0501 STRIC
 # reproducible: no build paths (file-prefix maps) and no link time stamp inside, so that
 # the same sources give a byte-identical SETUP.EXE in any folder. No -fdata-sections:
 # with it, mingw-w64's GCC puts zero-filled globals (the CRC tables, the buffers) into
-# .data sections stored in the file instead of .bss.
-set(CX_PRODUCT_COMPILE_OPTIONS -Os -fomit-frame-pointer -fno-exceptions -fno-rtti -ffunction-sections
+# .data sections stored in the file instead of .bss. Optimised at link time as one
+# program (each function keeps the options of its file, the decoder's -O2 among them):
+# 2.5 KB less of SETUP.EXE's 64 KiB.
+set(CX_PRODUCT_COMPILE_OPTIONS -Os -flto -fomit-frame-pointer -fno-exceptions -fno-rtti -ffunction-sections
     -fno-asynchronous-unwind-tables -Wall -Wextra
     -ffile-prefix-map=${CMAKE_SOURCE_DIR}=. -ffile-prefix-map=${CMAKE_BINARY_DIR}=build)
-set(CX_PRODUCT_LINK_OPTIONS -Wl,--gc-sections -s -Wl,--no-insert-timestamp)
+# The link makes the code anew: -ffunction-sections there keeps a section per function, so
+# that the linker map names every function's place (the form test of the instructions).
+set(CX_PRODUCT_LINK_OPTIONS -flto -ffunction-sections -Wl,--gc-sections -s -Wl,--no-insert-timestamp)
 
 # cx_without_runtime(TARGET LIBRARY...): links TARGET as SETUP.EXE is linked, without the C
 # run-time library, so that it imports nothing but the system libraries every Windows
