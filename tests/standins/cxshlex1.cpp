@@ -95,10 +95,13 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID)
 extern "C" __declspec(dllexport) HRESULT WINAPI DllGetClassObject(REFCLSID classId, REFIID iid,
                                                                   void **out)
 {
-    wchar_t wide[40] = L"?";
-    StringFromGUID2(classId, wide, 40);
+    // Written out here rather than by ole32's StringFromGUID2: a stand-in that imports
+    // ole32 loads and unloads it with itself, from the stub's watcher thread too.
+    const GUID &g = classId;
     char line[64];
-    snprintf(line, sizeof line, "get %ls", wide);
+    snprintf(line, sizeof line, "get {%08lX-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}",
+             (unsigned long)g.Data1, g.Data2, g.Data3, g.Data4[0], g.Data4[1], g.Data4[2],
+             g.Data4[3], g.Data4[4], g.Data4[5], g.Data4[6], g.Data4[7]);
     Record(line);
     Pause("CXSHLEX1_GET_MS");
     char value[32];
