@@ -24,7 +24,7 @@ extern SeamFile OutputFile;
 extern unsigned char *SlideWindow;
 extern unsigned char *InputBuffer;
 extern unsigned char *OutputBuffer;
-extern uint32_t BytesRead;    // entry data read through InputBuffer in this run
+extern uint32_t BytesRead;    // entry data read in chunks in this run
 extern uint32_t LastReport;   // BytesRead at the last progress report
 extern const char *CurrentPassword;
 extern const char *const DefaultPassword;  // the build's setting; null when it is empty
@@ -55,6 +55,10 @@ InflateResult InflateData(SeamFile data, uint32_t size, SeamFile output,
 void AttachArchive(long position);
 // Bytes read, fewer only at the end of the file; -1 when the platform's seek or read failed.
 long ArchiveRead(void *buffer, unsigned count);
+// Reads `count` bytes as ArchiveRead does and returns where they are: in the read-ahead
+// buffer when it holds them all (there until the next read), else in `buffer`;
+// null when fewer were read.
+const unsigned char *ArchiveTake(unsigned char *buffer, unsigned count);
 // Moves to `offset` from origin 0 (start), 1 (current), 2 (end); the new position or -1.
 // Only a move from the end asks the platform.
 long ArchiveSeek(long offset, int origin);
@@ -106,15 +110,18 @@ bool ReachesDevice(const char *part);
 void AnnounceEntry();
 // Shows text 1030 with EntryName and aborts: the output file cannot be created.
 [[noreturn]] void FailToCreate();
-// Reads exactly `count` bytes of the archive, or shows text 1037 and aborts.
+// Shows text 1037 with the archive's name and aborts: a read of the archive failed or
+// ended short.
+[[noreturn]] void FailToRead();
+// Reads exactly `count` bytes of the archive, or fails to read.
 void ReadArchive(void *buffer, unsigned count);
 
 // Entry pipeline (pipeline.cpp).
 extern uint32_t EntryCrc;
 extern uint32_t EntryOutputSize;        // bytes the entry's decoding has handed on
 extern uint32_t RemainingCompressed;
-extern unsigned InputCount;             // unread bytes in InputBuffer
-extern const unsigned char *InputPos;   // the next of them
+extern unsigned InputCount;             // unread bytes of the chunk read last
+extern const unsigned char *InputPos;   // the next of them (InputBuffer or the read-ahead's)
 extern char OutputPath[EntryNameSize];
 
 // The current entry is decoded by DecodeEntryData, then judged by JudgeEntry.

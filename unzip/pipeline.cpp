@@ -1,7 +1,9 @@
-// The entry pipeline: creates the output file, pulls the entry's data through InputBuffer
-// (decrypting it), copies stored data or runs Inflate, writes OutputBuffer out in 28672-
-// byte chunks with the CRC-32, stamps and closes the file and judges the CRC. Progress
-// reports and the user's cancellation ride on the reading. Owns the entry-level state.
+// The entry pipeline: creates the output file, pulls the entry's data in 28672-byte chunks
+// (where the read-ahead buffer holds them, else through InputBuffer, which also takes
+// those to be decrypted), writes stored data out in the same chunks or runs Inflate and
+// writes OutputBuffer out in them, with the CRC-32, stamps and closes the file and judges
+// the CRC. Progress reports and the user's cancellation ride on the reading. Owns the
+// entry-level state.
 #include "unzip/engine.h"
 
 #include <string.h>
@@ -52,21 +54,22 @@ bool TakesDosTime(uint16_t dosDate, uint16_t dosTime)
     return day <= lastDay;
 }
 
-// Stored data are read into InputBuffer and written from OutputBuffer in the same chunks:
-// DecodeEntryData starts with both empty, every chunk read is a whole 28672 bytes but the
-// last, so each one read is what copying would put into the empty OutputBuffer. The two
-// buffers trade places instead: the chunk is moved only by the read and the write.
+// The CRC and the write of `count` bytes of output.
+void Emit(const unsigned char *data, unsigned count)
+{
+    EntryCrc = UpdateCrc(EntryCrc, data, count);
+    if (!TestOnly)
+        WriteChecked(data, count);
+}
+
+// Stored data are written in the chunks they are read in, from where the read left them
+// (the read-ahead buffer, mostly): every chunk is a whole 28672 bytes but the last.
 void CopyStored()
 {
     while (FillInput() != 0) {
-        unsigned char *read = InputBuffer;
-        InputBuffer = OutputBuffer;
-        OutputBuffer = read;
-        OutputCount = InputCount;
         EntryOutputSize += InputCount;
+        Emit(InputPos, InputCount);
         InputCount = 0;
-        if (OutputCount == IoChunk)
-            FlushOutput();
     }
 }
 
@@ -157,21 +160,25 @@ unsigned FillInput()
         return 0;
     }
     unsigned chunk = RemainingCompressed < IoChunk ? unsigned(RemainingCompressed) : IoChunk;
-    ReadArchive(InputBuffer, chunk);
+    // Encrypted data are decrypted in InputBuffer; the others are used where they lie.
+    if (EntryEncrypted()) {
+        ReadArchive(InputBuffer, chunk);
+        DecryptBuffer(InputBuffer, chunk);
+        InputPos = InputBuffer;
+    } else {
+        InputPos = ArchiveTake(InputBuffer, chunk);
+        if (!InputPos)
+            FailToRead();
+    }
     ReportProgress(0, chunk);
     RemainingCompressed -= chunk;
-    InputPos = InputBuffer;
-    if (EntryEncrypted())
-        DecryptBuffer(InputBuffer, chunk);
     InputCount = chunk;
     return chunk;
 }
 
 void FlushOutput()
 {
-    EntryCrc = UpdateCrc(EntryCrc, OutputBuffer, OutputCount);
-    if (!TestOnly)
-        WriteChecked(OutputBuffer, OutputCount);
+    Emit(OutputBuffer, OutputCount);
     OutputCount = 0;
 }
 

@@ -2,7 +2,8 @@
 // whole aligned blocks, with the position kept here. Headers, names, descriptors and small
 // entries are taken from the buffer and cost no system call of their own; a move inside
 // the buffer is no seek, and the platform file is moved only when a fill does not follow
-// on from where the last one ended. Owns the buffer and the position.
+// on from where the last one ended. Entry data that the buffer holds whole are used where
+// they lie, not copied out. Owns the buffer and the position.
 #include "unzip/engine.h"
 
 #include <string.h>
@@ -80,6 +81,16 @@ long ArchiveRead(void *buffer, unsigned count)
         Ahead.position += long(piece);
     }
     return long(done);
+}
+
+const unsigned char *ArchiveTake(unsigned char *buffer, unsigned count)
+{
+    long at = Ahead.position - Ahead.start;
+    if (at >= 0 && at + long(count) <= long(Ahead.count)) {
+        Ahead.position += long(count);
+        return AheadBuffer + at;
+    }
+    return ArchiveRead(buffer, count) == long(count) ? buffer : nullptr;
 }
 
 long ArchiveSeek(long offset, int origin)

@@ -674,14 +674,16 @@ void FailToCreate()
     AbortRun(EXTRACT_FAILED);
 }
 
+void FailToRead()
+{
+    ShowEngineError(SeamText(TEXT_READ_FAILED), CurrentOptions->archivePath);
+    AbortRun(EXTRACT_FAILED);
+}
+
 void ReadArchive(void *buffer, unsigned count)
 {
-    if (count == 0)
-        return;
-    if (ArchiveRead(buffer, count) != long(count)) {
-        ShowEngineError(SeamText(TEXT_READ_FAILED), CurrentOptions->archivePath);
-        AbortRun(EXTRACT_FAILED);
-    }
+    if (ArchiveRead(buffer, count) != long(count))
+        FailToRead();
 }
 
 const char *LastComponent(const char *text)

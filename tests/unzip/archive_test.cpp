@@ -379,7 +379,8 @@ TEST(ArchiveRun, AFileEndingInsideARecordNearTheReadAheadEdgeIsAReadError)
 
 // The read-ahead layer alone, against the file's bytes: reads of every size from
 // positions in and outside the buffer, across its end, past the end of the file, and
-// moves from each origin.
+// moves from each origin. Takes give the same bytes, where the buffer holds them all in
+// the buffer itself, and nothing when the file ends before them.
 TEST(ReadAhead, EveryReadGivesTheFilesBytesAndAShortCountOnlyAtItsEnd)
 {
     ScratchFolder scratch;
@@ -395,9 +396,10 @@ TEST(ReadAhead, EveryReadGivesTheFilesBytesAndAShortCountOnlyAtItsEnd)
         return (seed >> 8) % bound;
     };
     long position = 0;
+    int takenInPlace = 0;
     std::vector<char> got(ReadAheadEdge + 100);
     for (int step = 0; step < 3000; step++) {
-        switch (next(5)) {
+        switch (next(6)) {
         case 0:
             position = long(next(uint32_t(bytes.size()) + 50));
             ASSERT_EQ(ArchiveSeek(position, 0), position);
@@ -417,6 +419,26 @@ TEST(ReadAhead, EveryReadGivesTheFilesBytesAndAShortCountOnlyAtItsEnd)
             position = long(bytes.size()) - long(next(100));
             ASSERT_EQ(ArchiveSeek(-long(bytes.size()) + position, 2), position);
             break;
+        case 3: {
+            unsigned count = next(2) == 0 ? next(IoChunk + 1) : next(64);
+            long expected = position >= long(bytes.size())
+                                ? 0
+                                : std::min<long>(count, long(bytes.size()) - position);
+            auto buffer = reinterpret_cast<unsigned char *>(got.data());
+            const unsigned char *data = ArchiveTake(buffer, count);
+            if (expected < long(count)) {
+                ASSERT_EQ(data, nullptr) << position << " " << count;
+            } else {
+                ASSERT_NE(data, nullptr) << position << " " << count;
+                ASSERT_EQ(std::string(reinterpret_cast<const char *>(data), count),
+                          bytes.substr(size_t(position), count))
+                    << position << " " << count;
+                takenInPlace += data != buffer;
+            }
+            position += expected;
+            ASSERT_EQ(ArchiveSeek(0, 1), position);
+            break;
+        }
         default: {
             unsigned count = next(4) == 0 ? next(uint32_t(got.size())) : next(64);
             long expected = position >= long(bytes.size())
@@ -431,6 +453,7 @@ TEST(ReadAhead, EveryReadGivesTheFilesBytesAndAShortCountOnlyAtItsEnd)
         }
         }
     }
+    EXPECT_GT(takenInPlace, 100);  // the bytes of most takes lie in the buffer
     SeamClose(ArchiveFile);
     ArchiveFile = saved;
 }

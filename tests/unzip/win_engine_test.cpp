@@ -258,6 +258,39 @@ TEST_F(WindowsEngine, ARefusedStampFailsAsAWriteAndLeavesNoFile)
     }
 }
 
+// two.zip (100,205 bytes) is read in two fills of the read-ahead buffer: the first holds
+// the headers, one.txt and two.bin's first chunks, the second is made for the chunk of
+// two.bin that runs past the first's end. A read the system fails at either ends the run
+// with text 1037 and leaves no file of the entry being written; there is no third read.
+TEST_F(WindowsEngine, AFailedReadOfTheArchiveEndsTheRunWithText1037)
+{
+    struct Case {
+        long call;  // of _lread
+        int result;
+        std::vector<std::string> files;
+    } cases[] = {
+        {1, EXTRACT_FAILED, {}},
+        {2, EXTRACT_FAILED, {"one.txt"}},
+        {3, 0, {"one.txt", "two.bin"}},
+    };
+    for (const Case &c : cases) {
+        Scratch here;
+        here.Copy("two.zip");
+        Shown.clear();
+        ASSERT_TRUE(faults::FailInThisProcess("_lread", c.call)) << c.call;
+        EXPECT_EQ(Extract(here / "two.zip", here / "out"), c.result) << c.call;
+        std::vector<std::string> shown;
+        if (c.result != 0) {
+            char expected[MessageBufferSize];
+            wsprintfA(expected, LoadMessage(TEXT_READ_FAILED), (here / "two.zip").c_str());
+            shown.push_back(expected);
+        }
+        EXPECT_EQ(Shown, shown) << c.call;
+        EXPECT_EQ(here.Files("out"), c.files) << c.call;
+    }
+    ASSERT_TRUE(faults::FailInThisProcess("_lread", 0));  // no call fails from here on
+}
+
 TEST_F(WindowsEngine, CancelFlagSetWhileTheQueueIsDrainedEndsTheRun)
 {
     scratch.Copy("two.zip");
