@@ -628,6 +628,11 @@ inline bool IsLink(Packed item)
     return OpOf(item) - 17u < 16u;
 }
 
+// The masks of a distance's extra bits, 0..13 of them: one load in place of a shift by a
+// count that must first be moved into the count register.
+const uint32_t ExtraMask[14] = {0,     1,     3,     7,     15,     31,     63,
+                                127,   255,   511,   1023,  2047,   4095,   8191};
+
 // What a length code meets when its block has no distance code: an invalid code.
 const Code NoDistanceCode[1] = {{0, OpInvalid, 0}};
 
@@ -749,9 +754,10 @@ FastExit FastLoop(Inflater &s, const Decoder &lit, const Decoder &dist)
             CX_DROP_ITEM(d);
             if (!MatchPerRefill && count < OpOf(d))
                 CX_REFILL();
-            unsigned back = ValueOf(d) + unsigned(bits & ((BitWord(1) << OpOf(d)) - 1));
+            unsigned back = ValueOf(d) + (unsigned(bits) & ExtraMask[OpOf(d)]);
             CX_DROP(OpOf(d));
-            CX_REFILL();
+            if (MatchPerRefill || count < MaxCodeBits + 5)  // what a length and its extra bits take
+                CX_REFILL();
             e = Item(litTable, bits & litMask);  // the next code, looked up while the match is copied
 
             unsigned w = unsigned(out - window);
