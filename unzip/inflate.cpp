@@ -590,16 +590,19 @@ constexpr unsigned FastWindowRoom = WordBits + MaxMatch;
 // Input a turn takes at most: its refills, each less than a word.
 constexpr unsigned FastTurnInput = (MatchPerRefill ? 3 : 5) * ((WordBits - 1) / 8);
 
+constexpr unsigned CeilLog2(unsigned n) { return n <= 1 ? 0 : 1 + CeilLog2((n + 1) / 2); }
+
 // How many turns of FastLoop may follow one another before the input or the window must
-// be looked at again: one counter in the loop in place of two limits.
+// be looked at again: one counter in the loop in place of two limits. Counted by shifts,
+// each turn given the next power of two of what it may take.
 inline unsigned FastTurns(const unsigned char *in, const unsigned char *inEnd,
                           const unsigned char *out, const unsigned char *outLimit)
 {
     unsigned inLeft = unsigned(inEnd - in);
     if (inLeft < FastInputBytes || out >= outLimit)
         return 0;
-    unsigned byInput = (inLeft - FastInputBytes) / FastTurnInput + 1;
-    unsigned byWindow = unsigned(outLimit - out - 1) / FastWindowRoom + 1;
+    unsigned byInput = ((inLeft - FastInputBytes) >> CeilLog2(FastTurnInput)) + 1;
+    unsigned byWindow = (unsigned(outLimit - out - 1) >> CeilLog2(FastWindowRoom)) + 1;
     return byInput < byWindow ? byInput : byWindow;
 }
 
