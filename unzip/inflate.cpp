@@ -9,12 +9,14 @@
 //   of a chunk and at the end of the data, where the byte-at-a-time rules must hold.
 // - Each code is one flat array: a root table indexed by the next LiteralRootBits or
 //   DistanceRootBits bits and its sub-tables behind it, linked by index.
-// - The inner loop (FastLoop) runs while the input holds enough bytes for a turn and
-//   the window has room for the longest match: no end-of-data or window-end checks per
-//   symbol. Its refills take a whole word without a test; root literals follow one
-//   another for as long as the bits at hand hold a lookup (several per refill); on 64
-//   bits a length and its distance come from one refill. Each table item is one 32-bit
-//   load, and the next code is looked up before the byte or match it follows is stored.
+// - The inner loop (FastLoop) runs for as many turns as the input and the window have
+//   room for, counted once: no end-of-data or window-end checks per symbol. Its refills
+//   take a whole word without a test of the input; root literals follow one another for
+//   as long as the bits at hand hold a lookup (several per refill); on 64 bits a length
+//   and its distance come from one refill, on 32 bits a refill comes only where the
+//   bits at hand may not do. Each table item is one 32-bit load, its bit count lowest
+//   (the shift takes the item itself), and the next code after a match is looked up
+//   before the match is copied.
 //   Its own wider literal/length table holds most lengths resolved, their extra bits
 //   taken in the same lookup; a length and a distance are each told from the rare kinds
 //   of item by one comparison.
@@ -643,9 +645,9 @@ const Code NoDistanceCode[1] = {{0, OpInvalid, 0}};
 // input is plentiful (refills take whole words, without a test) and the window has room
 // for the literals of a refill and the longest match, so nothing reaches the window's
 // end here. A turn refills, takes root literals for as long as the bits at hand hold a
-// root lookup, refills for a length and its distance (on i686 again before the distance,
-// and before its extra bits when few are left), and looks the next code up before the
-// byte or the match it follows is stored.
+// root lookup, refills for a length and its distance (on 32 bits only when fewer bits
+// than they may take are at hand: before the distance, before its extra bits, after the
+// match), and looks the next code up before the match it follows is copied.
 FastExit FastLoop(Inflater &s, const Decoder &lit, const Decoder &dist)
 {
     // Everything the loop reads goes into locals first: stores into the window could
@@ -702,7 +704,7 @@ FastExit FastLoop(Inflater &s, const Decoder &lit, const Decoder &dist)
             do {
                 *out++ = uint8_t(ValueOf(e));
                 CX_DROP_ITEM(e);
-                if (count < FastLiteralRootBits)
+                if (count < FastLiteralRootBits)  // no table of the loop has a wider root
                     goto next;
                 e = Item(litTable, bits & litMask);
             } while (OpOf(e) == OpLiteral);
