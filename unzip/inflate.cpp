@@ -9,12 +9,14 @@
 //   of a chunk and at the end of the data, where the byte-at-a-time rules must hold.
 // - Each code is one flat array: a root table indexed by the next LiteralRootBits or
 //   DistanceRootBits bits and its sub-tables behind it, linked by index.
-// - The inner loop (FastLoop) runs while the input holds enough bytes for a turn and
-//   the window has room for the longest match: no end-of-data or window-end checks per
-//   symbol. Its refills take a whole word without a test; root literals follow one
-//   another for as long as the bits at hand hold a lookup (several per refill); on 64
-//   bits a length and its distance come from one refill. Each table item is one 32-bit
-//   load, and the next code is looked up before the byte or match it follows is stored.
+// - The inner loop (FastLoop) runs for as many turns as the input and the window have
+//   room for, counted once: no end-of-data or window-end checks per symbol. Its refills
+//   take a whole word without a test of the input; root literals follow one another for
+//   as long as the bits at hand hold a lookup (several per refill); on 64 bits a length
+//   and its distance come from one refill, on 32 bits a refill comes only where the
+//   bits at hand may not do. Each table item is one 32-bit load, its bit count lowest
+//   (the shift takes the item itself), and the next code after a match is looked up
+//   before the match is copied.
 //   Its own wider literal/length table holds most lengths resolved, their extra bits
 //   taken in the same lookup; a length and a distance are each told from the rare kinds
 //   of item by one comparison.
@@ -60,12 +62,12 @@ typedef uintptr_t BitWord;
 #endif
 constexpr unsigned WordBits = sizeof(BitWord) * 8;
 
-// One table item. op: 0..13 extra bits of a length or distance code (value is its base),
-// 15 end of block, 16 literal (value), 17..32 link to a sub-table of op - 16 bits starting
-// at index value of the same array, 99 invalid code. bits: input bits taken first.
+// One table item. bits: input bits taken first. op: 0..13 extra bits of a length or
+// distance code (value is its base), 15 end of block, 16 literal (value), 17..32 link to a
+// sub-table of op - 16 bits starting at index value of the same array, 99 invalid code.
 struct Code {
-    uint8_t op;
     uint8_t bits;
+    uint8_t op;
     uint16_t value;
 };
 constexpr uint8_t OpEndOfBlock = 15;
@@ -326,7 +328,7 @@ bool FillTables(const LengthCounts &c, const uint16_t *sorted, unsigned symbols,
                 used += 1u << levelBits;
                 if (level > 0) {
                     levelPattern[level] = code;
-                    Code link = {uint8_t(16 + levelBits), uint8_t(root),
+                    Code link = {uint8_t(root), uint8_t(16 + levelBits),
                                  uint16_t(levelStart[level])};
                     table[levelStart[level - 1] + (code >> (drop - int(root)))] = link;
                 }
@@ -587,12 +589,31 @@ constexpr unsigned FastInputBytes = 4 * sizeof(BitWord) + 8;
 // Room the window must have for a turn: the literals of one refill (a code has at least
 // one bit) and the longest match.
 constexpr unsigned FastWindowRoom = WordBits + MaxMatch;
+// Input a turn takes at most: its refills, each less than a word.
+constexpr unsigned FastTurnInput = (MatchPerRefill ? 3 : 5) * ((WordBits - 1) / 8);
 
-// FastLoop takes a table item as one 32-bit word (op, bits and value from the lowest
+constexpr unsigned CeilLog2(unsigned n) { return n <= 1 ? 0 : 1 + CeilLog2((n + 1) / 2); }
+
+// How many turns of FastLoop may follow one another before the input or the window must
+// be looked at again: one counter in the loop in place of two limits. Counted by shifts,
+// each turn given the next power of two of what it may take.
+inline unsigned FastTurns(const unsigned char *in, const unsigned char *inEnd,
+                          const unsigned char *out, const unsigned char *outLimit)
+{
+    unsigned inLeft = unsigned(inEnd - in);
+    if (inLeft < FastInputBytes || out >= outLimit)
+        return 0;
+    unsigned byInput = ((inLeft - FastInputBytes) >> CeilLog2(FastTurnInput)) + 1;
+    unsigned byWindow = (unsigned(outLimit - out - 1) >> CeilLog2(FastWindowRoom)) + 1;
+    return byInput < byWindow ? byInput : byWindow;
+}
+
+// FastLoop takes a table item as one 32-bit word (bits, op and value from the lowest
 // byte up, on the little-endian targets of the engine): one load, the fields taken out of
-// a register.
+// a register. The bits lowest: a shift by the item itself takes them (x86 shifts by the
+// count register's low bits).
 typedef uint32_t Packed;
-static_assert(sizeof(Code) == 4 && offsetof(Code, op) == 0 && offsetof(Code, bits) == 1 &&
+static_assert(sizeof(Code) == 4 && offsetof(Code, bits) == 0 && offsetof(Code, op) == 1 &&
                   offsetof(Code, value) == 2,
               "a table item is one little-endian word");
 
@@ -602,8 +623,8 @@ inline Packed Item(const Code *table, BitWord index)
     memcpy(&item, table + index, sizeof item);
     return item;
 }
-inline unsigned OpOf(Packed item) { return item & 0xff; }
-inline unsigned BitsOf(Packed item) { return (item >> 8) & 0xff; }
+inline unsigned BitsOf(Packed item) { return item & 0xff; }
+inline unsigned OpOf(Packed item) { return (item >> 8) & 0xff; }
 inline unsigned ValueOf(Packed item) { return item >> 16; }
 
 // A sub-table link among the entry kinds (17..32; the invalid code, 99, is none).
@@ -612,16 +633,21 @@ inline bool IsLink(Packed item)
     return OpOf(item) - 17u < 16u;
 }
 
+// The masks of a distance's extra bits, 0..13 of them: one load in place of a shift by a
+// count that must first be moved into the count register.
+const uint32_t ExtraMask[14] = {0,     1,     3,     7,     15,     31,     63,
+                                127,   255,   511,   1023,  2047,   4095,   8191};
+
 // What a length code meets when its block has no distance code: an invalid code.
-const Code NoDistanceCode[1] = {{OpInvalid, 0, 0}};
+const Code NoDistanceCode[1] = {{0, OpInvalid, 0}};
 
 // Decodes while no check of the end of the data or of the window's end is needed. The
 // input is plentiful (refills take whole words, without a test) and the window has room
 // for the literals of a refill and the longest match, so nothing reaches the window's
 // end here. A turn refills, takes root literals for as long as the bits at hand hold a
-// root lookup, refills for a length and its distance (on i686 again before the distance,
-// and before its extra bits when few are left), and looks the next code up before the
-// byte or the match it follows is stored.
+// root lookup, refills for a length and its distance (on 32 bits only when fewer bits
+// than they may take are at hand: before the distance, before its extra bits, after the
+// match), and looks the next code up before the match it follows is copied.
 FastExit FastLoop(Inflater &s, const Decoder &lit, const Decoder &dist)
 {
     // Everything the loop reads goes into locals first: stores into the window could
@@ -632,7 +658,6 @@ FastExit FastLoop(Inflater &s, const Decoder &lit, const Decoder &dist)
     const Code *const distTable = dist.table ? dist.table : NoDistanceCode;
     const BitWord litMask = (BitWord(1) << lit.rootBits) - 1;
     const BitWord distMask = (BitWord(1) << dist.rootBits) - 1;
-    const unsigned litRoot = lit.rootBits;
     BitWord bits = s.bitBuffer;
     unsigned count = s.bitCount;
     const unsigned char *in = InputPos;
@@ -657,8 +682,19 @@ FastExit FastLoop(Inflater &s, const Decoder &lit, const Decoder &dist)
         bits >>= n_;        \
         count -= n_;        \
     } while (0)
+    // An item's own bits, the shift count taken from the item as it is (its bits are
+    // fewer than a word's).
+#define CX_DROP_ITEM(item)                   \
+    do {                                     \
+        bits >>= (item) & (WordBits - 1);    \
+        count -= BitsOf(item);               \
+    } while (0)
 
-    while (unsigned(inEnd - in) >= FastInputBytes && out < outLimit) {
+    unsigned turns = 0;
+    for (;;) {
+        if (turns == 0 && (turns = FastTurns(in, inEnd, out, outLimit)) == 0)
+            break;
+        turns--;
         CX_REFILL();
         Packed e = Item(litTable, bits & litMask);
     decode:
@@ -666,14 +702,11 @@ FastExit FastLoop(Inflater &s, const Decoder &lit, const Decoder &dist)
         // as they may have taken bits that a length and its distance need.
         if (OpOf(e) == OpLiteral) {
             do {
-                CX_DROP(BitsOf(e));
-                uint8_t byte = uint8_t(ValueOf(e));
-                if (count < litRoot) {
-                    *out++ = byte;
+                *out++ = uint8_t(ValueOf(e));
+                CX_DROP_ITEM(e);
+                if (count < FastLiteralRootBits)  // no table of the loop has a wider root
                     goto next;
-                }
                 e = Item(litTable, bits & litMask);
-                *out++ = byte;
             } while (OpOf(e) == OpLiteral);
             CX_REFILL();
         }
@@ -681,11 +714,11 @@ FastExit FastLoop(Inflater &s, const Decoder &lit, const Decoder &dist)
         // block) is rare: a link, the end of the block, an invalid code.
         if (OpOf(e) >= OpEndOfBlock) {
             if (IsLink(e)) {
-                CX_DROP(BitsOf(e));
+                CX_DROP_ITEM(e);
                 e = Item(litTable, ValueOf(e) + (bits & ((BitWord(1) << (OpOf(e) - 16u)) - 1)));
             }
             if (OpOf(e) == OpLiteral) {
-                CX_DROP(BitsOf(e));
+                CX_DROP_ITEM(e);
                 *out++ = uint8_t(ValueOf(e));
                 continue;
             }
@@ -694,7 +727,7 @@ FastExit FastLoop(Inflater &s, const Decoder &lit, const Decoder &dist)
                 break;
             }
             if (OpOf(e) == OpEndOfBlock) {
-                CX_DROP(BitsOf(e));
+                CX_DROP_ITEM(e);
                 exit = FastEndOfBlock;
                 break;
             }
@@ -704,18 +737,18 @@ FastExit FastLoop(Inflater &s, const Decoder &lit, const Decoder &dist)
             // the bits as they were.
             unsigned length = ValueOf(e);
             if (OpOf(e) == 0) {
-                CX_DROP(BitsOf(e));
+                CX_DROP_ITEM(e);
             } else {
                 BitWord saved = bits;
                 CX_DROP(BitsOf(e) + OpOf(e));
                 length += unsigned((saved >> BitsOf(e)) & ((BitWord(1) << OpOf(e)) - 1));
             }
-            if (!MatchPerRefill)
+            if (!MatchPerRefill && count < MaxCodeBits)
                 CX_REFILL();
             Packed d = Item(distTable, bits & distMask);
             if (OpOf(d) >= OpEndOfBlock) {  // not a distance (extra bits 0..13): rare
                 while (IsLink(d)) {
-                    CX_DROP(BitsOf(d));
+                    CX_DROP_ITEM(d);
                     d = Item(distTable, ValueOf(d) + (bits & ((BitWord(1) << (OpOf(d) - 16u)) - 1)));
                 }
                 if (OpOf(d) == OpInvalid) {
@@ -723,12 +756,13 @@ FastExit FastLoop(Inflater &s, const Decoder &lit, const Decoder &dist)
                     break;
                 }
             }
-            CX_DROP(BitsOf(d));
+            CX_DROP_ITEM(d);
             if (!MatchPerRefill && count < OpOf(d))
                 CX_REFILL();
-            unsigned back = ValueOf(d) + unsigned(bits & ((BitWord(1) << OpOf(d)) - 1));
+            unsigned back = ValueOf(d) + (unsigned(bits) & ExtraMask[OpOf(d)]);
             CX_DROP(OpOf(d));
-            CX_REFILL();
+            if (MatchPerRefill || count < MaxCodeBits + 5)  // what a length and its extra bits take
+                CX_REFILL();
             e = Item(litTable, bits & litMask);  // the next code, looked up while the match is copied
 
             unsigned w = unsigned(out - window);
@@ -745,14 +779,17 @@ FastExit FastLoop(Inflater &s, const Decoder &lit, const Decoder &dist)
                     CopyMatch(s, length, back);  // split at the window's end, which it never fills here
                 }
             }
-            if (unsigned(inEnd - in) >= FastInputBytes && out < outLimit)
+            if (turns != 0) {
+                turns--;
                 goto decode;
-            break;
+            }
+            continue;  // counted again at the top
         }
     next:;
     }
 #undef CX_REFILL
 #undef CX_DROP
+#undef CX_DROP_ITEM
     s.bitBuffer = bits;
     s.bitCount = count;
     s.windowPos = unsigned(out - window);
