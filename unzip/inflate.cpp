@@ -1,11 +1,11 @@
 // The Deflate decoder (RFC 1951): stored, fixed and dynamic blocks with table-driven
-// Huffman decoding. It pulls bytes from the pipeline's InputBuffer (NextByte at its ends)
-// and hands output through FlushWindow; it knows nothing of files or windows. Owns the
-// bit state and the block's tables. Its results are the InflateResult codes (engine.h).
+// Huffman decoding. It pulls bytes from the pipeline's chunk at InputPos (NextByte at its
+// ends) and hands output through FlushWindow; it knows nothing of files or windows. Owns
+// the bit state and the block's tables. Its results are the InflateResult codes (engine.h).
 //
 // Why it is fast:
 // - The bit buffer is a machine word (32 bits on i686, 64 on x86_64) refilled a whole
-//   word at a time straight from InputBuffer; NextByte is called only for the last bytes
+//   word at a time straight from the chunk; NextByte is called only for the last bytes
 //   of a chunk and at the end of the data, where the byte-at-a-time rules must hold.
 // - Each code is one flat array: a root table indexed by the next LiteralRootBits or
 //   DistanceRootBits bits and its sub-tables behind it, linked by index.
@@ -152,7 +152,7 @@ inline void DropBits(Inflater &s, unsigned n)
     s.bitCount -= n;
 }
 
-// Fills the buffer with whole bytes from InputBuffer, as many as fit; needs a word's
+// Fills the buffer with whole bytes from the chunk, as many as fit; needs a word's
 // bytes there. The bits of the word beyond the bytes taken stay above the count: they are
 // the next bytes' own bits, so that whichever refill takes those bytes later ORs in the
 // same bits again. (Anything that takes input bytes past the buffer must clear them.)
@@ -167,7 +167,7 @@ inline void RefillWord(Inflater &s)
     s.bitCount += taken << 3;
 }
 
-// Makes n bits (at most 16) available. Bytes come a word at a time while InputBuffer has
+// Makes n bits (at most 16) available. Bytes come a word at a time while the chunk has
 // a word to spare, else one at a time through NextByte; at the end of the data the
 // slot's byte counts again, up to MaxBytesPastEnd times. InflateBadData when the stream
 // is cut short.
