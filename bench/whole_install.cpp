@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <ctype.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <set>
@@ -74,18 +76,18 @@ std::string Details(const Timed &t)
 }
 
 // The time from a file's first to its last stamp on the host (birth and change time,
-// seconds since 1970) over the files of a folder that `counts` takes.
+// seconds since 1970) over the files of a folder that `names` holds.
 struct Span {
     double first = 1e300, last = -1e300;
     bool Empty() const { return first > last; }
 };
 
-Span SpanOf(const std::string &folder, const std::set<std::string> &names, bool inNames)
+Span SpanOf(const std::string &folder, const std::set<std::string> &names)
 {
     Span span;
     std::error_code ec;
     for (const fs::directory_entry &entry : fs::directory_iterator(folder, ec)) {
-        if ((names.count(entry.path().filename().string()) != 0) != inNames)
+        if (names.count(entry.path().filename().string()) == 0)
             continue;
         struct statx x;
         if (statx(AT_FDCWD, entry.path().c_str(), 0, STATX_BTIME | STATX_CTIME, &x) != 0 ||
@@ -123,7 +125,7 @@ bool StepsOf(const Timed &setup, const std::string &folder, const std::set<std::
     if (at == std::string::npos)
         return false;
     double ok = strtod(setup.lastOutput.c_str() + at + 6, nullptr), end = ok + setup.seconds.back();
-    Span extracted = SpanOf(folder, entries, true), copied = SpanOf(folder, docs, true);
+    Span extracted = SpanOf(folder, entries), copied = SpanOf(folder, docs);
     if (extracted.Empty() || copied.Empty())
         return false;
     *steps = {extracted.first - ok, extracted.last - extracted.first, copied.last - extracted.last,
@@ -131,28 +133,99 @@ bool StepsOf(const Timed &setup, const std::string &folder, const std::set<std::
     return true;
 }
 
+std::string Upper(std::string text)
+{
+    for (char &c : text)
+        c = char(toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// A name the setup installs as it is: at most 12 characters of letters, digits, '_', '-'
+// and '.', not ending with a dot, no device's name.
+bool TakenAsItIs(const std::string &name)
+{
+    if (name.empty() || name.size() > 12 || name.back() == '.' || name.front() == '.')
+        return false;
+    for (char c : name)
+        if (!isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '-' && c != '.')
+            return false;
+    std::string base = Upper(name.substr(0, name.find('.')));
+    static const char *const devices[] = {"CON", "PRN", "AUX", "NUL"};
+    for (const char *device : devices)
+        if (base == device)
+            return false;
+    return !((base.rfind("COM", 0) == 0 || base.rfind("LPT", 0) == 0) && base.size() == 4 &&
+             isdigit(static_cast<unsigned char>(base[3])));
+}
+
+// The product of the medium, made in `folder` from the corpus's DIR/product: every regular
+// file of it, in any subfolder, copied into the one folder under its own name
+// where the setup takes that name as it is and no other file has it in any letter case,
+// else under a short name of its own ("F" and a number, its extension cut to three
+// characters); the main program is the tree's stand-in. The corpus of real files has
+// names of any length, which a medium may not hold.
+bool MakeProduct(const std::string &corpus, const std::string &folder, const std::string &standIn,
+                 const std::set<std::string> &reserved)
+{
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+    fs::create_directories(folder, ec);
+    std::vector<fs::path> files;
+    for (fs::recursive_directory_iterator it(corpus, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string name = it->path().filename().string();
+        if (name[0] == '.') {
+            if (it->is_directory())
+                it.disable_recursion_pending();
+            continue;
+        }
+        if (it->is_regular_file() && !it->is_symlink() && Upper(name) != "CORVEX32.EXE")
+            files.push_back(it->path());
+    }
+    std::sort(files.begin(), files.end());
+    std::set<std::string> taken;
+    for (const std::string &name : reserved)
+        taken.insert(Upper(name));
+    unsigned number = 0;
+    for (const fs::path &file : files) {
+        std::string name = file.filename().string();
+        if (!TakenAsItIs(name) || taken.count(Upper(name)) != 0) {
+            std::string extension;
+            for (char c : file.extension().string())
+                if (isalnum(static_cast<unsigned char>(c)) && extension.size() < 3)
+                    extension += c;
+            char shortName[16];
+            snprintf(shortName, sizeof shortName, "F%06u%s%s", number++, extension.empty() ? "" : ".",
+                     extension.c_str());
+            name = shortName;
+        }
+        taken.insert(Upper(name));
+        if (!fs::copy_file(file, folder + "/" + name, ec))
+            return false;
+    }
+    return fs::copy_file(standIn, folder + "/CORVEX32.EXE", fs::copy_options::overwrite_existing, ec);
+}
+
 }  // namespace
 
 bool RunWholeInstall(const WineSide &side, const std::string &dir, const std::string &ram, int rounds)
 {
-    // The medium lies in the tree measured, one for each corpus: the corpora are shared,
-    // and a medium of another tree's SETUP.EXE made there meanwhile would be measured.
+    // The product and the medium lie in the tree measured, one of each for each corpus: the
+    // corpora are shared, and a medium of another tree's SETUP.EXE made there meanwhile
+    // would be measured.
     fs::path corpus = fs::absolute(dir).lexically_normal();
     if (corpus.filename().empty())
         corpus = corpus.parent_path();  // DIR given with a separator at its end
-    std::string product = dir + "/product";
+    std::string docsFolder = CX_SOURCE_DIR "/sample/docs";
+    std::string product = side.tree + "/bench/product-" + corpus.filename().string();
     std::string medium = side.tree + "/bench/medium-" + corpus.filename().string();
-    std::error_code ec;
-    fs::copy_file(side.tree + "/tests/standins/corvex32.exe", product + "/CORVEX32.EXE",
-                  fs::copy_options::overwrite_existing, ec);
-    if (ec) {
-        fprintf(stderr, "cx_bench: no stand-in main program in %s: %s\n", side.tree.c_str(),
-                ec.message().c_str());
+    std::set<std::string> reserved = NamesIn(docsFolder);
+    reserved.insert({"CXSHLSTB.DLL", "CORVEX32.EXE", "CORVEX32.EX_", "SETUP.EXE", "setup.cx"});
+    if (!MakeProduct(dir + "/product", product, side.tree + "/tests/standins/corvex32.exe", reserved)) {
+        fprintf(stderr, "cx_bench: the product folder %s could not be made\n", product.c_str());
         return false;
     }
     int status = 0;
-    RunProcess({CX_SOURCE_DIR "/scripts/make-medium", "--build", side.tree, product,
-                CX_SOURCE_DIR "/sample/docs", medium},
+    RunProcess({CX_SOURCE_DIR "/scripts/make-medium", "--build", side.tree, product, docsFolder, medium},
                &status);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         fprintf(stderr, "cx_bench: make-medium failed (status %d)\n", status);
@@ -188,7 +261,7 @@ bool RunWholeInstall(const WineSide &side, const std::string &dir, const std::st
             if (!RunTimed(t))
                 return false;
         std::set<std::string> entries = NamesIn(unzipFolder);
-        Span unzipped = SpanOf(unzipFolder, entries, true);
+        Span unzipped = SpanOf(unzipFolder, entries);
         SetupSteps steps;
         if (unzipped.Empty() || !StepsOf(all[0], setupRoot + "/Corvex", entries, docs, &steps)) {
             fprintf(stderr, "cx_bench: the installed files carry no birth times to place the steps by\n");
