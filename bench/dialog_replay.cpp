@@ -3,10 +3,11 @@
 // sends for an archive, with the drains after each, and nothing is decoded or written.
 // The reports follow the engine's rule: PDM_SETNAME and a PDM_PROGRESS for each entry,
 // then a PDM_PROGRESS whenever 10,240 more bytes of entry data were read in chunks of
-// 28,672 bytes. "none" sends them to no window (as cxunzip.exe does) and only drains.
-// Prints "seconds S meter-paints N name-texts M" (the meter's WM_PAINTs and the WM_SETTEXTs
-// of the name's static, counted by subclassing).
-//   cx_dialog_replay ARCHIVE dialog|none
+// 28,672 bytes. "idle" shows the dialog but only drains where the reports would come;
+// "none" shows no window (as cxunzip.exe) and only drains. Prints "seconds S meter-paints N
+// name-texts M" (the meter's WM_PAINTs and the WM_SETTEXTs of the name's static, counted
+// by subclassing).
+//   cx_dialog_replay ARCHIVE dialog|idle|none
 #include <windows.h>
 #include <stdio.h>
 #include <string.h>
@@ -56,11 +57,12 @@ DWORD U32(const unsigned char *p)
 }
 
 struct Reporter {
-    HWND owner;
+    HWND owner;  // null: no reports, the drains alone
     DWORD read = 0, lastReport = 0;
     void Report()
     {
-        SendMessageA(owner, PDM_PROGRESS, (read / EngineReportBytes) & 0xffff, 0);
+        if (owner != nullptr)
+            SendMessageA(owner, PDM_PROGRESS, (read / EngineReportBytes) & 0xffff, 0);
         Drain();
         lastReport = read;
     }
@@ -70,8 +72,10 @@ struct Reporter {
 
 int main(int argc, char **argv)
 {
-    if (argc != 3 || (strcmp(argv[2], "dialog") != 0 && strcmp(argv[2], "none") != 0)) {
-        fprintf(stderr, "usage: cx_dialog_replay ARCHIVE dialog|none\n");
+    bool reports = argc == 3 && strcmp(argv[2], "dialog") == 0;
+    bool shown = reports || (argc == 3 && strcmp(argv[2], "idle") == 0);
+    if (argc != 3 || (!shown && strcmp(argv[2], "none") != 0)) {
+        fprintf(stderr, "usage: cx_dialog_replay ARCHIVE dialog|idle|none\n");
         return 1;
     }
     HANDLE file = CreateFileA(argv[1], GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
@@ -91,7 +95,7 @@ int main(int argc, char **argv)
     SetupInstance = GetModuleHandleA(nullptr);
     LoadStringA(SetupInstance, 1021, SetupCaption, sizeof SetupCaption);
     RegisterMeterClass(SetupInstance);
-    if (strcmp(argv[2], "dialog") == 0) {
+    if (shown) {
         // As the work phase shows it, with the range of an archive this size.
         ProgressDialog = CreateDialogA(SetupInstance, MAKEINTRESOURCEA(IDD_PROGRESS), nullptr,
                                        ProgressDialogProc);
@@ -111,7 +115,7 @@ int main(int argc, char **argv)
     LARGE_INTEGER frequency, start, end;
     QueryPerformanceFrequency(&frequency);
     QueryPerformanceCounter(&start);
-    Reporter reporter{ProgressDialog};
+    Reporter reporter{reports ? ProgressDialog : nullptr};
     DWORD at = 0;
     while (size - at >= 30 && U32(archive + at) == 0x04034b50) {
         const unsigned char *h = archive + at;
@@ -128,7 +132,8 @@ int main(int argc, char **argv)
         DWORD length = nameLength - from < sizeof name - 1 ? nameLength - from : sizeof name - 1;
         memcpy(name, h + 30 + from, length);
         name[length] = '\0';
-        SendMessageA(ProgressDialog, PDM_SETNAME, 0, reinterpret_cast<LPARAM>(name));
+        if (reports)
+            SendMessageA(ProgressDialog, PDM_SETNAME, 0, reinterpret_cast<LPARAM>(name));
         reporter.Report();
         for (DWORD done = 0; done < compressed; done += EngineChunk) {
             reporter.read += compressed - done < EngineChunk ? compressed - done : EngineChunk;

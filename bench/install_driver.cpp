@@ -1,7 +1,8 @@
 // The benchmark's driver of the whole install, run under Wine: SETUP.EXE of a medium is
 // started, its folder dialog given a new install folder, and the time from pressing OK to
 // the setup's exit is taken; or a program (cxunzip.exe) is timed from its start to its
-// exit. Both print "seconds S". Exit code 0: done; 1: wrong arguments; 2: the run failed.
+// exit. Both print "seconds S"; the install also "ok-at T", the system time of OK in seconds
+// since 1970. Exit code 0: done; 1: wrong arguments; 2: the run failed.
 //   cx_install_driver install MEDIUM-FOLDER INSTALL-FOLDER RECORD-FILE
 //   cx_install_driver run PROGRAM [ARGUMENTS...]
 #include <stdio.h>
@@ -28,6 +29,16 @@ double Now()
     LARGE_INTEGER counter;
     QueryPerformanceCounter(&counter);
     return double(counter.QuadPart) / double(frequency.QuadPart);
+}
+
+// The system's clock in seconds since 1970, the clock of the files' stamps on the host,
+// so that the benchmark can place the setup's files in time from OK on.
+double SystemSeconds()
+{
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    ULONGLONG ticks = (ULONGLONG(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+    return double(ticks - 116444736000000000ull) / 1e7;
 }
 
 HWND WaitForFolderDialog(const driver::Program &setup)
@@ -62,6 +73,7 @@ int Install(const std::string &medium, const std::string &folder, const std::str
     }
     driver::SetControlText(dialog, kFolderField, folder);
     double start = Now();
+    double okAt = SystemSeconds();
     driver::PressButton(dialog, IDOK);
     // The exit ends the wait at once; in between, a box the setup shows is a failure,
     // looked for rarely so that the looking does not slow the setup down.
@@ -90,7 +102,7 @@ int Install(const std::string &medium, const std::string &folder, const std::str
                 started ? "started" : "not started");
         return kFailed;
     }
-    printf("seconds %.3f\n", seconds);
+    printf("seconds %.3f ok-at %.6f\n", seconds, okAt);
     return kDone;
 }
 

@@ -72,6 +72,11 @@ LRESULT CALLBACK ReportProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
     case PDM_PROGRESS:
         OnProgress(dialog, wParam);
         return CancelFlag;
+    case WM_CTLCOLORSTATIC:
+        // The statics' colours, asked at every paint of the name: the default window
+        // procedure's, which the dialog manager gives them too, but only after asking the
+        // window server whether a themed texture is wanted (a round trip under Wine).
+        return DefWindowProcA(dialog, message, wParam, lParam);
     default:
         return CallWindowProcA(DialogManagerProc, dialog, message, wParam, lParam);
     }

@@ -3,6 +3,7 @@
 // The process-wide ProgressDialog stays unset: the dialog answers as the window it is.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -244,6 +245,56 @@ TEST_F(ProgressDialogTest, SetNameSetsOnlyANewText)
         EXPECT_EQ(0, SendMessageA(dialog_, PDM_PROGRESS, 1, 0));
     }
     SetWindowLongPtrA(name, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(NameProc));
+}
+
+// The pixels of the name's static as the screen shows them: true where a pixel is not
+// the dialog's background.
+std::vector<bool> InkOfName(HWND dialog)
+{
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))  // as the engine drains
+        DispatchMessageA(&message);
+    HWND name = GetDlgItem(dialog, IDC_PROGRESS_NAME);
+    RECT client;
+    GetClientRect(name, &client);
+    COLORREF face = GetSysColor(COLOR_3DFACE);
+    std::vector<bool> ink;
+    HDC dc = GetDC(name);
+    for (int y = 0; y < client.bottom; y++)
+        for (int x = 0; x < client.right; x++)
+            ink.push_back(GetPixel(dc, x, y) != face);
+    ReleaseDC(name, dc);
+    return ink;
+}
+
+// Each entry's name is painted over the one before in the dialog's colours: a short name
+// after a long one leaves nothing of it at the sides, and the same name shows the same.
+TEST_F(ProgressDialogTest, EachNameIsPaintedOverTheLastInTheDialogsColours)
+{
+    ShowWindow(dialog_, SW_SHOW);
+    UpdateWindow(dialog_);
+    HWND name = GetDlgItem(dialog_, IDC_PROGRESS_NAME);
+    RECT client;
+    GetClientRect(name, &client);
+    auto inkAtSides = [&](const std::vector<bool> &ink) {
+        int count = 0;
+        for (int y = 0; y < client.bottom; y++)
+            for (int x = 0; x < client.right; x++)
+                if (ink[y * client.right + x] && (x < client.right / 4 || x >= client.right * 3 / 4))
+                    count++;
+        return count;
+    };
+    SendMessageA(dialog_, PDM_SETNAME, 0, reinterpret_cast<LPARAM>("A_RATHER_LONG_NAME_OF_A_PRODUCT_LIBRARY.DLL"));
+    std::vector<bool> longName = InkOfName(dialog_);
+    EXPECT_GT(inkAtSides(longName), 0);
+    SendMessageA(dialog_, PDM_SETNAME, 0, reinterpret_cast<LPARAM>("X.TXT"));
+    std::vector<bool> shortName = InkOfName(dialog_);
+    EXPECT_EQ(0, inkAtSides(shortName));
+    EXPECT_NE(std::count(shortName.begin(), shortName.end(), true), 0);
+    // The static painting itself anew (as after being covered) shows the same pixels.
+    InvalidateRect(name, nullptr, TRUE);
+    EXPECT_EQ(shortName, InkOfName(dialog_));
+    ShowWindow(dialog_, SW_HIDE);
 }
 
 TEST_F(ProgressDialogTest, ProgressAddsTheCopiedBytesAndRepliesCancelFlag)
