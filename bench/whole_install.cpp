@@ -4,19 +4,19 @@
 // dialog's share alone) and prints the medians and the split of SETUP.EXE's time.
 #include "bench/whole_install.h"
 
+#include <ctype.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
-#include <ctype.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <set>
 #include <vector>
 
+#include "base/names.h"
 #include "bench/processes.h"
 
 namespace fs = std::filesystem;
@@ -178,7 +178,7 @@ bool MakeProduct(const std::string &corpus, const std::string &folder, const std
                 it.disable_recursion_pending();
             continue;
         }
-        if (it->is_regular_file() && !it->is_symlink() && Upper(name) != "CORVEX32.EXE")
+        if (it->is_regular_file() && !it->is_symlink() && Upper(name) != Upper(MAIN_PROGRAM_FILE_NAME))
             files.push_back(it->path());
     }
     std::sort(files.begin(), files.end());
@@ -202,7 +202,7 @@ bool MakeProduct(const std::string &corpus, const std::string &folder, const std
         if (!fs::copy_file(file, folder + "/" + name, ec))
             return false;
     }
-    return fs::copy_file(standIn, folder + "/CORVEX32.EXE", fs::copy_options::overwrite_existing, ec);
+    return fs::copy_file(standIn, folder + "/" + Upper(MAIN_PROGRAM_FILE_NAME), fs::copy_options::overwrite_existing, ec);
 }
 
 }  // namespace
@@ -219,7 +219,8 @@ bool RunWholeInstall(const WineSide &side, const std::string &dir, const std::st
     std::string product = side.tree + "/bench/product-" + corpus.filename().string();
     std::string medium = side.tree + "/bench/medium-" + corpus.filename().string();
     std::set<std::string> reserved = NamesIn(docsFolder);
-    reserved.insert({"CXSHLSTB.DLL", "CORVEX32.EXE", "CORVEX32.EX_", "SETUP.EXE", "setup.cx"});
+    reserved.insert({STUB_LIBRARY_NAME, MAIN_PROGRAM_FILE_NAME, EXTRACTED_MAIN_PROGRAM_NAME, "SETUP.EXE",
+                     SETUP_ARCHIVE_NAME});
     if (!MakeProduct(dir + "/product", product, side.tree + "/tests/standins/corvex32.exe", reserved)) {
         fprintf(stderr, "cx_bench: the product folder %s could not be made\n", product.c_str());
         return false;
@@ -254,7 +255,7 @@ bool RunWholeInstall(const WineSide &side, const std::string &dir, const std::st
     };
     std::set<std::string> docs = NamesIn(medium);
     docs.erase("SETUP.EXE");
-    docs.erase("setup.cx");
+    docs.erase(SETUP_ARCHIVE_NAME);
     std::vector<double> before, extraction, documentation, after, unzipSpan, unzipStart, extractionRatios;
     for (int round = 0; round < rounds; round++) {
         for (Timed &t : all)
@@ -308,9 +309,10 @@ bool RunWholeInstall(const WineSide &side, const std::string &dir, const std::st
            MedianOf(dialog));
     printf("  %-72s %8.3f s\n", "the drains of a process with a window (dialog shown, less none)",
            MedianOf(windowed));
-    // Not timed on its own: what SETUP.EXE spends beyond the bare extraction, the
-    // dialog's updates and the windowed drains, whatever it is (its checks, the stub, the documentation copy and
-    // the hand-off among it, and any cost of its extraction that cxunzip.exe does not have).
+    // Not timed on its own: what SETUP.EXE spends beyond the bare extraction, the dialog's
+    // updates and the windowed drains, whatever it is (its checks, the stub, the
+    // documentation copy and the hand-off among it, and any cost of its extraction that
+    // cxunzip.exe does not have).
     printf("  %-72s %8.3f s\n", "the remainder: SETUP.EXE less cxunzip.exe into a folder and the two above",
            MedianOf(rest));
     printf("Steps of SETUP.EXE's OK to exit, placed by the birth and change times of its files (medians):\n");
