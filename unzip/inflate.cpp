@@ -365,7 +365,21 @@ bool FillTables(const LengthCounts &c, const uint16_t *sorted, unsigned symbols,
     return true;
 }
 
-// Builds the array of a code from its lengths into *slot (of `size` items), with the
+// The items a code's tables can take: its root table, and every table behind it. Each of
+// those has a code (or a free pattern) that reaches its full width, and is paid for by it:
+// 2^(length - root) items for a code of that length cover the tables on its way that
+// borrow it, as 2^(a + b) >= 2^a + 2^b. Typically a few thousand bytes, where the bound
+// of TableItems is near 78 KiB for literals: a block that large would be committed and
+// released by the system's heap at every block.
+unsigned TablesBound(const LengthCounts &c, unsigned root)
+{
+    unsigned items = 1u << root;
+    for (unsigned k = root + 1; k <= c.longest; k++)
+        items += (c.count[k] + (k == c.longest ? c.freePatterns : 0)) << (k - root);
+    return items;
+}
+
+// Builds the array of a code from its lengths into *slot (of at most `size` items), with the
 // root width asked for in *rootBits and given back as used (0 and no array when there
 // are no codes). InflateDone when the array is made (an incomplete code is made only if
 // `acceptIncomplete`), else what the block ends with.
@@ -390,6 +404,8 @@ InflateResult BuildTables(const uint8_t *lengths, unsigned n, const SymbolKind &
 
     uint16_t sorted[LiteralCodes];
     unsigned symbols = SortSymbols(lengths, n, c, sorted);
+    if (TablesBound(c, root) < size)
+        size = TablesBound(c, root);
     Code *table = static_cast<Code *>(SeamAlloc(size * sizeof(Code)));
     if (!table) {
         SeamWriteError("\n*** inflate out of memory *** ");
