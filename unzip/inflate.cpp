@@ -365,12 +365,13 @@ bool FillTables(const LengthCounts &c, const uint16_t *sorted, unsigned symbols,
     return true;
 }
 
-// The items a code's tables can take: its root table, and every table behind it. Each of
-// those has a code (or a free pattern) that reaches its full width, and is paid for by it:
-// 2^(length - root) items for a code of that length cover the tables on its way that
-// borrow it, as 2^(a + b) >= 2^a + 2^b. Typically a few thousand bytes, where the bound
-// of TableItems is near 78 KiB for literals: a block that large would be committed and
-// released by the system's heap at every block.
+// The items a code's tables can take: the root table and the tables behind it. Each of
+// those holds a code (or a free pattern) that ends at its last bit, or, where the table
+// was cut to the root width, one that ends at the last bit of a table further down; a
+// code of `length` bits, counted as 2^(length - root) items, pays for every table on its
+// way that it stands for, since 2^(a + b) >= 2^a + 2^b. For literals that is a few
+// thousand bytes where TableItems' bound is 76 KiB: a block that large the heap under
+// Wine commits and releases again at every block, a system call pair and fresh pages.
 unsigned TablesBound(const LengthCounts &c, unsigned root)
 {
     unsigned items = 1u << root;
