@@ -365,7 +365,22 @@ bool FillTables(const LengthCounts &c, const uint16_t *sorted, unsigned symbols,
     return true;
 }
 
-// Builds the array of a code from its lengths into *slot (of `size` items), with the
+// The items a code's tables can take: the root table and the tables behind it. Each of
+// those holds a code (or a free pattern) that ends at its last bit, or, where the table
+// was cut to the root width, one that ends at the last bit of a table further down; a
+// code of `length` bits, counted as 2^(length - root) items, pays for every table on its
+// way that it stands for, since 2^(a + b) >= 2^a + 2^b. For literals that is a few
+// thousand bytes where TableItems' bound is 76 KiB: a block that large the heap under
+// Wine commits and releases again at every block, a system call pair and fresh pages.
+unsigned TablesBound(const LengthCounts &c, unsigned root)
+{
+    unsigned items = 1u << root;
+    for (unsigned k = root + 1; k <= c.longest; k++)
+        items += (c.count[k] + (k == c.longest ? c.freePatterns : 0)) << (k - root);
+    return items;
+}
+
+// Builds the array of a code from its lengths into *slot (of at most `size` items), with the
 // root width asked for in *rootBits and given back as used (0 and no array when there
 // are no codes). InflateDone when the array is made (an incomplete code is made only if
 // `acceptIncomplete`), else what the block ends with.
@@ -390,6 +405,8 @@ InflateResult BuildTables(const uint8_t *lengths, unsigned n, const SymbolKind &
 
     uint16_t sorted[LiteralCodes];
     unsigned symbols = SortSymbols(lengths, n, c, sorted);
+    if (TablesBound(c, root) < size)
+        size = TablesBound(c, root);
     Code *table = static_cast<Code *>(SeamAlloc(size * sizeof(Code)));
     if (!table) {
         SeamWriteError("\n*** inflate out of memory *** ");

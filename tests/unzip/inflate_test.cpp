@@ -529,6 +529,91 @@ TEST(InflateDifferential, LongestDistanceCodesAgreeWithTheReferenceAtEveryAlignm
     }
 }
 
+// Lengths of a complete code of `symbols` codes drawn at random over `pool` symbols, of
+// any shape up to 15 bits: leaves of a random tree split until there are enough of them,
+// the deeper ones preferred now and then, so that long codes come in every number.
+std::vector<int> RandomCompleteLengths(uint32_t &seed, int pool, int symbols)
+{
+    auto next = [&seed](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % n;
+    };
+    std::vector<int> depths = {1, 1};
+    bool deep = next(2) == 0;
+    while (int(depths.size()) < symbols) {
+        size_t at = next(uint32_t(depths.size()));
+        if (deep)  // the deepest leaf that can still be split
+            for (size_t i = 0; i < depths.size(); i++)
+                if (depths[i] < 15 && (depths[at] >= 15 || depths[i] > depths[at]))
+                    at = i;
+        if (depths[at] >= 15)
+            continue;
+        depths[at]++;
+        depths.push_back(depths[at]);
+        deep = next(3) == 0;
+    }
+    std::vector<int> lengths(pool, 0), order(pool);
+    for (int i = 0; i < pool; i++)
+        order[i] = i;
+    for (int i = pool - 1; i > 0; i--)
+        std::swap(order[i], order[next(uint32_t(i + 1))]);
+    for (int i = 0; i < symbols; i++)
+        lengths[order[i]] = depths[i];
+    return lengths;
+}
+
+// Literal/length and distance codes of random shapes, long codes among them in every
+// number and place: each symbol of both codes used, in a stream long enough for the fast
+// loop's own table. The same result and bytes as the reference, whole and cut short.
+TEST(InflateDifferential, CodesOfEveryShapeAgreeWithTheReference)
+{
+    std::vector<unsigned char> window = WindowOf(23);
+    for (uint32_t round = 0; round < 60; round++) {
+        uint32_t seed = round * 7919u + 1;
+        std::vector<int> lit, dist;
+        do
+            lit = RandomCompleteLengths(seed, 286, 2 + int(seed >> 8) % 285);
+        while (lit[256] == 0 || std::count(lit.begin(), lit.begin() + 256, 0) == 256);
+        dist = RandomCompleteLengths(seed, 30, 2 + int(seed >> 8) % 29);
+        std::vector<int> all = lit;
+        all.insert(all.end(), dist.begin(), dist.end());
+        std::vector<int> codeLengthCode(19, 4);
+        for (int symbol = 13; symbol <= 18; symbol++)
+            codeLengthCode[symbol] = 5;
+        BitWriter w;
+        DynamicHeader(w, true, 29, 29, codeLengthCode, PlainLengths(all));
+        std::vector<uint32_t> litCodes = CanonicalCodes(lit), distCodes = CanonicalCodes(dist);
+        std::vector<int> literals, lengthsUsed, distances;
+        for (int s = 0; s < 286; s++)
+            if (lit[s] && s != 256)
+                (s < 256 ? literals : lengthsUsed).push_back(s);
+        for (int d = 0; d < 30; d++)
+            if (dist[d])
+                distances.push_back(d);
+        for (int i = 0; i < 20000 || i < int(literals.size()); i++) {
+            int s = literals[i % literals.size()];
+            w.Code(litCodes[s], lit[s]);
+        }
+        for (size_t i = 0; i < std::max(lengthsUsed.size(), distances.size()); i++) {
+            int s = lengthsUsed.empty() ? -1 : lengthsUsed[i % lengthsUsed.size()];
+            if (s < 0)
+                break;
+            int d = distances[i % distances.size()];
+            w.Code(litCodes[s], lit[s]);
+            w.Bits(uint32_t(i), s < 265 || s == 285 ? 0 : (s - 261) / 4);
+            w.Code(distCodes[d], dist[d]);
+            w.Bits(uint32_t(i * 3), d < 4 ? 0 : (d - 2) / 2);
+        }
+        w.Code(litCodes[256], lit[256]);
+        std::string stream = w.Bytes();
+        std::string what = "round " + std::to_string(round);
+        std::string out;
+        EXPECT_EQ(InflateStream(stream, &out), InflateDone) << what;
+        ExpectSameAsReference(stream, window.data(), what);
+        ExpectSameAsReference(stream.substr(0, stream.size() - 2), window.data(), what + ", cut");
+    }
+}
+
 TEST(InflateDifferential, DistancesBeforeTheFirstByteReadTheWindowAsTheReferenceDoes)
 {
     std::vector<unsigned char> window = WindowOf(11);
