@@ -300,13 +300,17 @@ unsigned SubTableBits(const LengthCounts &c, unsigned k, unsigned drop, unsigned
 }
 
 // Places every code, shortest first, into the root table and the sub-tables behind it;
-// the free patterns become invalid codes. False when `size` items do not do.
+// the free patterns become invalid codes. False when `size` items do not do. The root
+// table's codes of k bits go into its first 2^k items, which are doubled once all of them
+// are there: a code's item then stands at every index that begins with its bits, as
+// the sub-tables' items are written one by one.
 bool FillTables(const LengthCounts &c, const uint16_t *sorted, unsigned symbols,
                const SymbolKind &kind, unsigned root, Code *table, unsigned size)
 {
     unsigned levelStart[MaxCodeBits + 1];   // index of each level's table
     unsigned levelPattern[MaxCodeBits + 1]; // the code bits that lead to it
     unsigned levelBits = 0;                 // width of the newest table
+    unsigned rootWidth = 0;                 // width of the root table
     unsigned used = 0;                      // items handed out so far
     unsigned code = 0;                      // the current code, bit-reversed
     int level = -1;
@@ -326,6 +330,8 @@ bool FillTables(const LengthCounts &c, const uint16_t *sorted, unsigned symbols,
                     return false;
                 levelStart[level] = used;
                 used += 1u << levelBits;
+                if (level == 0)
+                    rootWidth = levelBits;
                 if (level > 0) {
                     levelPattern[level] = code;
                     Code link = {uint8_t(root), uint8_t(16 + levelBits),
@@ -347,9 +353,13 @@ bool FillTables(const LengthCounts &c, const uint16_t *sorted, unsigned symbols,
                     entry.value = kind.base[v - kind.simple];
                 }
             }
-            Code *t = table + levelStart[level];
-            for (unsigned at = code >> drop; at < (1u << levelBits); at += 1u << (int(k) - drop))
-                t[at] = entry;
+            if (level == 0) {
+                table[code] = entry;
+            } else {
+                Code *t = table + levelStart[level];
+                for (unsigned at = code >> drop; at < (1u << levelBits); at += 1u << (int(k) - drop))
+                    t[at] = entry;
+            }
 
             unsigned bit = 1u << (k - 1);  // the next code, in reversed bit order
             while (code & bit)
@@ -361,6 +371,8 @@ bool FillTables(const LengthCounts &c, const uint16_t *sorted, unsigned symbols,
                 drop -= int(root);
             }
         }
+        if (k < rootWidth)
+            memcpy(table + (1u << k), table, (1u << k) * sizeof(Code));
     }
     return true;
 }

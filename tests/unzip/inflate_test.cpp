@@ -352,6 +352,19 @@ TEST(Inflate, BackReferencesCopyLikeByteByByte)
     }
 }
 
+// The header of a final dynamic block with 286 literal/length and 30 distance lengths,
+// written plainly with a complete code-length code: lengths 0..12 of 4 bits, 13..15 and
+// the repeat symbols of 5.
+void FullDynamicHeader(BitWriter &w, const std::vector<int> &lit, const std::vector<int> &dist)
+{
+    std::vector<int> all = lit;
+    all.insert(all.end(), dist.begin(), dist.end());
+    std::vector<int> codeLengthCode(19, 4);
+    for (int symbol = 13; symbol <= 18; symbol++)
+        codeLengthCode[symbol] = 5;
+    DynamicHeader(w, true, 29, 29, codeLengthCode, PlainLengths(all));
+}
+
 // A dynamic block whose distance codes 28 and 29 (13 extra bits each) have 15 bits, the
 // longest: `pad` bits of literals first, so that the distance code and its extra bits
 // fall at another place of the bit buffer in each stream. Its output is `expected`.
@@ -364,14 +377,8 @@ std::string LongestDistanceCodes(int pad, std::string *expected)
     for (int d = 0; d <= 13; d++)
         dist[d] = d + 1;
     dist[28] = dist[29] = 15;
-    std::vector<int> all = lit;
-    all.insert(all.end(), dist.begin(), dist.end());
-    // Code lengths 0..12 of 4 bits, 13..15 and the repeat symbols of 5: a complete code.
-    std::vector<int> codeLengthCode(19, 4);
-    for (int symbol = 13; symbol <= 18; symbol++)
-        codeLengthCode[symbol] = 5;
     BitWriter w;
-    DynamicHeader(w, true, 29, 29, codeLengthCode, PlainLengths(all));
+    FullDynamicHeader(w, lit, dist);
     std::vector<uint32_t> litCodes = CanonicalCodes(lit), distCodes = CanonicalCodes(dist);
     expected->clear();
     auto literal = [&](int c) {
@@ -575,13 +582,8 @@ TEST(InflateDifferential, CodesOfEveryShapeAgreeWithTheReference)
             lit = RandomCompleteLengths(seed, 286, 2 + int(seed >> 8) % 285);
         while (lit[256] == 0 || std::count(lit.begin(), lit.begin() + 256, 0) == 256);
         dist = RandomCompleteLengths(seed, 30, 2 + int(seed >> 8) % 29);
-        std::vector<int> all = lit;
-        all.insert(all.end(), dist.begin(), dist.end());
-        std::vector<int> codeLengthCode(19, 4);
-        for (int symbol = 13; symbol <= 18; symbol++)
-            codeLengthCode[symbol] = 5;
         BitWriter w;
-        DynamicHeader(w, true, 29, 29, codeLengthCode, PlainLengths(all));
+        FullDynamicHeader(w, lit, dist);
         std::vector<uint32_t> litCodes = CanonicalCodes(lit), distCodes = CanonicalCodes(dist);
         std::vector<int> literals, lengthsUsed, distances;
         for (int s = 0; s < 286; s++)
