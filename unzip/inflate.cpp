@@ -301,9 +301,9 @@ unsigned SubTableBits(const LengthCounts &c, unsigned k, unsigned drop, unsigned
 
 // Places every code, shortest first, into the root table and the sub-tables behind it;
 // the free patterns become invalid codes. False when `size` items do not do. The root
-// table's codes of k bits go into its first 2^k items, which are doubled once all of them
-// are there: a code's item then stands at every index that begins with its bits, as
-// the sub-tables' items are written one by one.
+// table's codes of k bits go into its first 2^k items, which are copied onto the next
+// 2^k once all of them are there: a code's item ends up at every index whose lowest k
+// bits are its (reversed) code. A sub-table's items are written at their strides.
 bool FillTables(const LengthCounts &c, const uint16_t *sorted, unsigned symbols,
                const SymbolKind &kind, unsigned root, Code *table, unsigned size)
 {

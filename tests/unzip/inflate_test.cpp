@@ -596,13 +596,11 @@ TEST(InflateDifferential, CodesOfEveryShapeAgreeWithTheReference)
             int s = literals[i % literals.size()];
             w.Code(litCodes[s], lit[s]);
         }
-        for (size_t i = 0; i < std::max(lengthsUsed.size(), distances.size()); i++) {
-            int s = lengthsUsed.empty() ? -1 : lengthsUsed[i % lengthsUsed.size()];
-            if (s < 0)
-                break;
-            int d = distances[i % distances.size()];
+        size_t matches = lengthsUsed.empty() ? 0 : std::max(lengthsUsed.size(), distances.size());
+        for (size_t i = 0; i < matches; i++) {
+            int s = lengthsUsed[i % lengthsUsed.size()], d = distances[i % distances.size()];
             w.Code(litCodes[s], lit[s]);
-            w.Bits(uint32_t(i), s < 265 || s == 285 ? 0 : (s - 261) / 4);
+            w.Bits(uint32_t(i), s < 265 || s == 285 ? 0 : (s - 261) / 4);  // RFC 1951, 3.2.5
             w.Code(distCodes[d], dist[d]);
             w.Bits(uint32_t(i * 3), d < 4 ? 0 : (d - 2) / 2);
         }
