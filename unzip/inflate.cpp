@@ -417,8 +417,9 @@ InflateResult BuildTables(const uint8_t *lengths, unsigned n, const SymbolKind &
 
     uint16_t sorted[LiteralCodes];
     unsigned symbols = SortSymbols(lengths, n, c, sorted);
-    if (TablesBound(c, root) < size)
-        size = TablesBound(c, root);
+    unsigned bound = TablesBound(c, root);
+    if (bound < size)
+        size = bound;
     Code *table = static_cast<Code *>(SeamAlloc(size * sizeof(Code)));
     if (!table) {
         SeamWriteError("\n*** inflate out of memory *** ");
