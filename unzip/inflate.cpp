@@ -603,6 +603,56 @@ InflateResult CopyMatch(Inflater &s, unsigned length, unsigned back)
     return InflateDone;
 }
 
+// What CopyOver may write past a match, and read past its source.
+constexpr unsigned OverCopyBytes = 16;
+
+// For a source 1 to 7 bytes behind: the smallest whole number of its periods that is at
+// least 8 bytes.
+const uint8_t PeriodOfEight[8] = {0, 8, 8, 9, 8, 10, 12, 14};
+// The period's first 8 bytes, by one multiplication: the pattern's bits, and a one at
+// each place in the word where the pattern begins again.
+constexpr uint64_t PatternMask(unsigned n) { return (uint64_t(1) << (8 * n)) - 1; }
+constexpr uint64_t PatternRepeat(unsigned n, unsigned at = 0)
+{
+    return at >= 64 ? 0 : (uint64_t(1) << at) | PatternRepeat(n, at + 8 * n);
+}
+const uint64_t PatternMasks[8] = {0, PatternMask(1), PatternMask(2), PatternMask(3),
+                                  PatternMask(4), PatternMask(5), PatternMask(6), PatternMask(7)};
+const uint64_t PatternRepeats[8] = {0, PatternRepeat(1), PatternRepeat(2), PatternRepeat(3),
+                                    PatternRepeat(4), PatternRepeat(5), PatternRepeat(6),
+                                    PatternRepeat(7)};
+static_assert(PatternRepeat(3) == 0x0001000001000001ull, "a 3-byte pattern at 0, 3 and 6");
+
+// Copies a match of `length` bytes to `to` from `from`, `back` bytes behind or anywhere
+// ahead (the window's other end), as a byte-by-byte copy would, where OverCopyBytes past
+// both ends still lie inside SlideWindow. It copies in steps of OverCopyBytes without a
+// test of the length, and so may write past the match: the bytes there are the window's
+// oldest, which a later distance may still reach, so they are kept and put back. A source
+// ahead is read before anything is written over it. From 1 to 7 bytes behind, the first
+// 8 bytes are the pattern repeated, and the rest comes from a whole number of periods
+// back, at least 8 bytes behind.
+inline void CopyOver(unsigned char *to, const unsigned char *from, unsigned back, unsigned length)
+{
+    unsigned char *const end = to + length;
+    unsigned char kept[OverCopyBytes];
+    memcpy(kept, end, sizeof kept);
+    if (back < 8) {
+        uint64_t word;
+        memcpy(&word, from, 8);
+        word = (word & PatternMasks[back]) * PatternRepeats[back];
+        memcpy(to, &word, 8);
+        from = to + 8 - PeriodOfEight[back];
+        to += 8;
+    }
+    while (to < end) {
+        Copy8(to, from);
+        Copy8(to + 8, from + 8);
+        to += OverCopyBytes;
+        from += OverCopyBytes;
+    }
+    memcpy(end, kept, sizeof kept);
+}
+
 // ---- Huffman data ---------------------------------------------------------------------
 
 enum FastExit { FastSlowDown, FastEndOfBlock, FastBadCode };
@@ -617,8 +667,8 @@ constexpr bool MatchPerRefill = RefillBits >= 2 * MaxCodeBits + 5 + 13;
 // five refills (three on 64 bits), each reading a word and taking less than a word.
 constexpr unsigned FastInputBytes = 4 * sizeof(BitWord) + 8;
 // Room the window must have for a turn: the literals of one refill (a code has at least
-// one bit) and the longest match.
-constexpr unsigned FastWindowRoom = WordBits + MaxMatch;
+// one bit), the longest match, and what its copy may write past it.
+constexpr unsigned FastWindowRoom = WordBits + MaxMatch + OverCopyBytes;
 // Input a turn takes at most: its refills, each less than a word.
 constexpr unsigned FastTurnInput = (MatchPerRefill ? 3 : 5) * ((WordBits - 1) / 8);
 
@@ -673,8 +723,8 @@ const Code NoDistanceCode[1] = {{0, OpInvalid, 0}};
 
 // Decodes while no check of the end of the data or of the window's end is needed. The
 // input is plentiful (refills take whole words, without a test) and the window has room
-// for the literals of a refill and the longest match, so nothing reaches the window's
-// end here. A turn refills, takes root literals for as long as the bits at hand hold a
+// for the literals of a refill, the longest match and its copy's overrun, so nothing
+// reaches the window's end here. A turn refills, takes root literals for as long as the bits at hand hold a
 // root lookup, refills for a length and its distance (on 32 bits only when fewer bits
 // than they may take are at hand: before the distance, before its extra bits, after the
 // match), and looks the next code up before the match it follows is copied.
@@ -795,19 +845,14 @@ FastExit FastLoop(Inflater &s, const Decoder &lit, const Decoder &dist)
                 CX_REFILL();
             e = Item(litTable, bits & litMask);  // the next code, looked up while the match is copied
 
-            unsigned w = unsigned(out - window);
             unsigned char *to = out;
             out += length;
-            if (back <= w && back >= 8) {
-                CopyPieces(to, to - back, length);  // from at least a word behind, no wrap
+            unsigned from = (unsigned(to - window) - back) & (WindowSize - 1);
+            if (from + length <= SlideWindowSize - OverCopyBytes) {
+                CopyOver(to, window + from, back, length);
             } else {
-                unsigned from = (w - back) & (WindowSize - 1);
-                if (from + length <= WindowSize) {
-                    CopyWithin(to, window + from, length);
-                } else {
-                    s.windowPos = w;
-                    CopyMatch(s, length, back);  // split at the window's end, which it never fills here
-                }
+                s.windowPos = unsigned(to - window);
+                CopyMatch(s, length, back);  // split at the window's end, which it never fills here
             }
             if (turns != 0) {
                 turns--;
