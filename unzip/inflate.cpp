@@ -672,6 +672,13 @@ constexpr unsigned FastWindowRoom = WordBits + MaxMatch + OverCopyBytes;
 // Input a turn takes at most: its refills, each less than a word.
 constexpr unsigned FastTurnInput = (MatchPerRefill ? 3 : 5) * ((WordBits - 1) / 8);
 
+// Root literals a turn takes before it looks at the bit count: the bits at hand where it
+// begins decoding (a refill's, also after a match) hold that many root lookups and one
+// more. A 32-bit word would give one, which gained nothing measurable: none there, and
+// no code for it in SETUP.EXE.
+constexpr unsigned SureLiterals =
+    MatchPerRefill ? (RefillBits - FastLiteralRootBits) / FastLiteralRootBits : 0;
+
 constexpr unsigned CeilLog2(unsigned n) { return n <= 1 ? 0 : 1 + CeilLog2((n + 1) / 2); }
 
 // How many turns of FastLoop may follow one another before the input or the window must
@@ -778,9 +785,18 @@ FastExit FastLoop(Inflater &s, const Decoder &lit, const Decoder &dist)
         CX_REFILL();
         Packed e = Item(litTable, bits & litMask);
     decode:
-        // Root literals while the bits at hand hold the next root lookup; then a refill,
-        // as they may have taken bits that a length and its distance need.
+        // Root literals, the first SureLiterals of them without a look at the bit count,
+        // then while the bits at hand hold the next root lookup; then a refill, as they
+        // may have taken bits that a length and its distance need.
         if (OpOf(e) == OpLiteral) {
+#pragma GCC unroll 8
+            for (unsigned i = 0; i < SureLiterals; i++) {
+                *out++ = uint8_t(ValueOf(e));
+                CX_DROP_ITEM(e);
+                e = Item(litTable, bits & litMask);
+                if (OpOf(e) != OpLiteral)
+                    goto literalsDone;
+            }
             do {
                 *out++ = uint8_t(ValueOf(e));
                 CX_DROP_ITEM(e);
@@ -788,6 +804,7 @@ FastExit FastLoop(Inflater &s, const Decoder &lit, const Decoder &dist)
                     goto next;
                 e = Item(litTable, bits & litMask);
             } while (OpOf(e) == OpLiteral);
+        literalsDone:
             CX_REFILL();
         }
         // Not a literal here; anything but a length (extra bits 0..5, below the end of
