@@ -226,6 +226,16 @@ std::string RamFolder(const std::string &dir)
     return base + "/cx-bench-" + std::to_string(getpid());
 }
 
+// Removes the RAM folder when the run ends, however it ends.
+struct RamFolderRemoval {
+    std::string path;
+    ~RamFolderRemoval()
+    {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+};
+
 struct Flag {
     const char *name;
     bool *value;
@@ -282,6 +292,7 @@ int main(int argc, char **argv)
            entries, megabytes, packed, stored);
     std::string names[] = {dir + "/deflate.zip", dir + "/stored.zip", dir + "/encrypted.zip"};
     std::string ram = RamFolder(dir), out = ram + "/out";
+    RamFolderRemoval removal = {ram};
 
     if (!installOnly)
         printf("\nNative build (build/native, x86_64): %d rounds, medians\n", rounds);
@@ -391,7 +402,5 @@ int main(int argc, char **argv)
                memory[0].Peak(), double(fs::file_size(names[Deflate])) / 1e6, memory[1].Peak(),
                double(fs::file_size(large)) / 1e6);
     }
-    std::error_code ec;
-    fs::remove_all(ram, ec);
     return 0;
 }

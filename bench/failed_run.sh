@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# A benchmark run that fails part way leaves no RAM folder behind: the Deflate and
+# stored archives are measured (their extractions make the folder), then the engine
+# fails on the encrypted one, made with another password than the benchmark's.
+#   failed_run.sh CXZIP CX_BENCH SOURCE-FOLDER SCRATCH
+set -euo pipefail
+cxzip=$1 bench=$2 source=$3 scratch=$4
+rm -rf "$scratch"
+mkdir -p "$scratch"
+"$cxzip" "$scratch/deflate.zip" "$source"
+"$cxzip" -0 "$scratch/stored.zip" "$source"
+"$cxzip" -P Not-The-Benchmarks "$scratch/encrypted.zip" "$source"
+echo "0.1 $(ls "$source" | wc -l) 0.1 0 synthetic" > "$scratch/corpus"
+
+before=$(ls -d /dev/shm/cx-bench-* 2>/dev/null || true)
+if "$bench" run "$scratch" 1 --engine-only > "$scratch/log" 2>&1; then
+    echo "the run did not fail"
+    exit 1
+fi
+grep -q "native cxunzip -t -c failed" "$scratch/log" || { cat "$scratch/log"; exit 1; }
+grep -q "^stored, extracting" "$scratch/log" || { cat "$scratch/log"; exit 1; }
+after=$(ls -d /dev/shm/cx-bench-* 2>/dev/null || true)
+if [ "$after" != "$before" ]; then
+    echo "left behind: $(comm -13 <(echo "$before") <(echo "$after"))"
+    exit 1
+fi
+rm -rf "$scratch"
