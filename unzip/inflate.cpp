@@ -606,7 +606,7 @@ InflateResult CopyMatch(Inflater &s, unsigned length, unsigned back)
 // What CopyOver may write past a match, and read past its source.
 constexpr unsigned OverCopyBytes = 16;
 
-// For a source 1 to 7 bytes behind: the smallest whole number of its periods that is at
+// For a source 1 to 7 bytes behind: the smallest multiple of its distance that is at
 // least 8 bytes.
 const uint8_t PeriodOfEight[8] = {0, 8, 8, 9, 8, 10, 12, 14};
 // The period's first 8 bytes, by one multiplication: the pattern's bits, and a one at
@@ -731,10 +731,11 @@ const Code NoDistanceCode[1] = {{0, OpInvalid, 0}};
 // Decodes while no check of the end of the data or of the window's end is needed. The
 // input is plentiful (refills take whole words, without a test) and the window has room
 // for the literals of a refill, the longest match and its copy's overrun, so nothing
-// reaches the window's end here. A turn refills, takes root literals for as long as the bits at hand hold a
-// root lookup, refills for a length and its distance (on 32 bits only when fewer bits
-// than they may take are at hand: before the distance, before its extra bits, after the
-// match), and looks the next code up before the match it follows is copied.
+// reaches the window's end here. A turn refills, takes root literals for as long as the
+// bits at hand hold a root lookup, refills for a length and its distance (on 32 bits
+// only when fewer bits than they may take are at hand: before the distance, before its
+// extra bits, after the match), and looks the next code up before the match it follows
+// is copied.
 FastExit FastLoop(Inflater &s, const Decoder &lit, const Decoder &dist)
 {
     // Everything the loop reads goes into locals first: stores into the window could
