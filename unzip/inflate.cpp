@@ -361,10 +361,15 @@ bool FillTables(const LengthCounts &c, const uint16_t *sorted, unsigned symbols,
                     t[at] = entry;
             }
 
-            unsigned bit = 1u << (k - 1);  // the next code, in reversed bit order
-            while (code & bit)
-                bit >>= 1;
-            code = bit ? (code & (bit - 1)) | bit : 0;
+            // The next code, in reversed bit order: its highest clear bit set, the bits
+            // above cleared; 0 after the last.
+            unsigned clear = ~code & ((1u << k) - 1);
+            if (clear != 0) {
+                unsigned bit = 1u << (31 - __builtin_clz(clear));
+                code = (code & (bit - 1)) | bit;
+            } else {
+                code = 0;
+            }
 
             while ((code & ((1u << drop) - 1)) != levelPattern[level]) {
                 level--;
