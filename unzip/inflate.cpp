@@ -454,7 +454,7 @@ Code FastLiteralTable[FastLiteralTableSize];
 
 // Filling the wide table costs about as much as several hundred codes decoded through
 // sub-tables save: it is made only while the entry has at least this much data left.
-constexpr uint32_t FastLiteralTableInput = 16384;
+constexpr uint32_t FastLiteralTableInput = 8192;
 
 // The code `careful` was built from, for the fast loop: in the wide table where it has
 // codes longer than careful's root and the entry data enough to repay it, else careful's
