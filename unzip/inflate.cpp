@@ -15,8 +15,8 @@
 //   as long as the bits at hand hold a lookup (several per refill); on 64 bits a length
 //   and its distance come from one refill, on 32 bits a refill comes only where the
 //   bits at hand may not do. Each table item is one 32-bit load, its bit count lowest
-//   (the shift takes the item itself), and the next code after a match is looked up
-//   before the match is copied.
+//   (the shift and the count's decrease take the item itself), and the next code after
+//   a match is looked up before the match is copied.
 //   Its own wider literal/length table holds most lengths resolved, their extra bits
 //   taken in the same lookup; a length and a distance are each told from the rare kinds
 //   of item by one comparison.
@@ -361,10 +361,15 @@ bool FillTables(const LengthCounts &c, const uint16_t *sorted, unsigned symbols,
                     t[at] = entry;
             }
 
-            unsigned bit = 1u << (k - 1);  // the next code, in reversed bit order
-            while (code & bit)
-                bit >>= 1;
-            code = bit ? (code & (bit - 1)) | bit : 0;
+            // The next code, in reversed bit order: its highest clear bit set, the bits
+            // above cleared; 0 after the last.
+            unsigned clear = ~code & ((1u << k) - 1);
+            if (clear != 0) {
+                unsigned bit = 1u << (31 - __builtin_clz(clear));
+                code = (code & (bit - 1)) | bit;
+            } else {
+                code = 0;
+            }
 
             while ((code & ((1u << drop) - 1)) != levelPattern[level]) {
                 level--;
@@ -449,7 +454,7 @@ Code FastLiteralTable[FastLiteralTableSize];
 
 // Filling the wide table costs about as much as several hundred codes decoded through
 // sub-tables save: it is made only while the entry has at least this much data left.
-constexpr uint32_t FastLiteralTableInput = 16384;
+constexpr uint32_t FastLiteralTableInput = 8192;
 
 // The code `careful` was built from, for the fast loop: in the wide table where it has
 // codes longer than careful's root and the entry data enough to repay it, else careful's
@@ -747,6 +752,9 @@ FastExit FastLoop(Inflater &s, const Decoder &lit, const Decoder &dist)
     const BitWord litMask = (BitWord(1) << lit.rootBits) - 1;
     const BitWord distMask = (BitWord(1) << dist.rootBits) - 1;
     BitWord bits = s.bitBuffer;
+    // Only the lowest byte of `count` is the count of bits at hand: an item is taken off
+    // it whole, its bits lowest, which never borrow from the byte above (the count is at
+    // least that), and what its other fields leave above is never looked at.
     unsigned count = s.bitCount;
     const unsigned char *in = InputPos;
     const unsigned char *const inEnd = InputPos + InputCount;
@@ -754,14 +762,15 @@ FastExit FastLoop(Inflater &s, const Decoder &lit, const Decoder &dist)
     FastExit exit = FastSlowDown;
 
     // A whole word ORed in above the bits at hand, of which the whole bytes are taken:
-    // the count becomes RefillBits to WordBits - 1. The bits beyond those bytes are the
+    // the count becomes RefillBits to WordBits - 1 (~count & (WordBits - 1) is what a
+    // count below WordBits lacks of WordBits - 1). The bits beyond those bytes are the
     // next bytes' own bits, which the refill that takes them ORs in again.
 #define CX_REFILL()                                   \
     do {                                              \
         BitWord word_;                                \
         memcpy(&word_, in, sizeof word_);             \
-        bits |= word_ << count;                       \
-        in += (WordBits - 1 - count) >> 3;            \
+        bits |= word_ << (count & (WordBits - 1));    \
+        in += (~count & (WordBits - 1)) >> 3;         \
         count |= RefillBits;                          \
     } while (0)
 #define CX_DROP(n)          \
@@ -770,12 +779,12 @@ FastExit FastLoop(Inflater &s, const Decoder &lit, const Decoder &dist)
         bits >>= n_;        \
         count -= n_;        \
     } while (0)
-    // An item's own bits, the shift count taken from the item as it is (its bits are
-    // fewer than a word's).
+    // An item's own bits, the shift count and the count's decrease taken from the item
+    // as it is (its bits are fewer than a word's).
 #define CX_DROP_ITEM(item)                   \
     do {                                     \
         bits >>= (item) & (WordBits - 1);    \
-        count -= BitsOf(item);               \
+        count -= (item);                     \
     } while (0)
 
     unsigned turns = 0;
@@ -801,7 +810,7 @@ FastExit FastLoop(Inflater &s, const Decoder &lit, const Decoder &dist)
             do {
                 *out++ = uint8_t(ValueOf(e));
                 CX_DROP_ITEM(e);
-                if (count < FastLiteralRootBits)  // no table of the loop has a wider root
+                if (uint8_t(count) < FastLiteralRootBits)  // no table of the loop has a wider root
                     goto next;
                 e = Item(litTable, bits & litMask);
             } while (OpOf(e) == OpLiteral);
@@ -841,7 +850,7 @@ FastExit FastLoop(Inflater &s, const Decoder &lit, const Decoder &dist)
                 CX_DROP(BitsOf(e) + OpOf(e));
                 length += unsigned((saved >> BitsOf(e)) & ((BitWord(1) << OpOf(e)) - 1));
             }
-            if (!MatchPerRefill && count < MaxCodeBits)
+            if (!MatchPerRefill && uint8_t(count) < MaxCodeBits)
                 CX_REFILL();
             Packed d = Item(distTable, bits & distMask);
             if (OpOf(d) >= OpEndOfBlock) {  // not a distance (extra bits 0..13): rare
@@ -855,11 +864,11 @@ FastExit FastLoop(Inflater &s, const Decoder &lit, const Decoder &dist)
                 }
             }
             CX_DROP_ITEM(d);
-            if (!MatchPerRefill && count < OpOf(d))
+            if (!MatchPerRefill && uint8_t(count) < OpOf(d))
                 CX_REFILL();
             unsigned back = ValueOf(d) + (unsigned(bits) & ExtraMask[OpOf(d)]);
             CX_DROP(OpOf(d));
-            if (MatchPerRefill || count < MaxCodeBits + 5)  // what a length and its extra bits take
+            if (MatchPerRefill || uint8_t(count) < MaxCodeBits + 5)  // what a length and its extra bits take
                 CX_REFILL();
             e = Item(litTable, bits & litMask);  // the next code, looked up while the match is copied
 
@@ -884,7 +893,7 @@ FastExit FastLoop(Inflater &s, const Decoder &lit, const Decoder &dist)
 #undef CX_DROP
 #undef CX_DROP_ITEM
     s.bitBuffer = bits;
-    s.bitCount = count;
+    s.bitCount = uint8_t(count);
     s.windowPos = unsigned(out - window);
     InputCount -= unsigned(in - InputPos);
     InputPos = in;
