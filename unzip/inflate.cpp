@@ -371,7 +371,7 @@ bool FillTables(const LengthCounts &c, const uint16_t *sorted, unsigned symbols,
                 code = 0;
             }
 
-            while ((code & ((1u << drop) - 1)) != levelPattern[level]) {
+            while (level > 0 && (code & ((1u << drop) - 1)) != levelPattern[level]) {
                 level--;
                 drop -= int(root);
             }
