@@ -299,10 +299,10 @@ unsigned SubTableBits(const LengthCounts &c, unsigned k, unsigned drop, unsigned
     return bits;
 }
 
-// The item of the next code in code order, `bits` of it in the table it goes into: the
-// next symbol's, or, once they are placed, an invalid code for a free pattern (its value
-// stays that of the code before, which is what a free pattern of the code-length code
-// reads as).
+// Makes `entry` the item of the next code in code order, of `bits` bits in the table it
+// goes into: the next symbol's, or once all are placed an invalid code for a free
+// pattern, whose value stays that of the code before (what a free pattern of the
+// code-length code reads as).
 inline void NextEntry(Code &entry, unsigned bits, const uint16_t *sorted, unsigned &placed,
                       unsigned symbols, const SymbolKind &kind)
 {
