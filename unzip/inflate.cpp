@@ -299,11 +299,45 @@ unsigned SubTableBits(const LengthCounts &c, unsigned k, unsigned drop, unsigned
     return bits;
 }
 
+// Makes `entry` the item of the next code in code order, of `bits` bits in the table it
+// goes into: the next symbol's, or once all are placed an invalid code for a free
+// pattern, whose value stays that of the code before (what a free pattern of the
+// code-length code reads as).
+inline void NextEntry(Code &entry, unsigned bits, const uint16_t *sorted, unsigned &placed,
+                      unsigned symbols, const SymbolKind &kind)
+{
+    entry.bits = uint8_t(bits);
+    if (placed == symbols) {
+        entry.op = OpInvalid;
+        return;
+    }
+    unsigned v = sorted[placed++];
+    if (v < kind.simple) {
+        entry.op = v < 256 ? OpLiteral : OpEndOfBlock;
+        entry.value = uint16_t(v);
+    } else {
+        entry.op = kind.extra[v - kind.simple];
+        entry.value = kind.base[v - kind.simple];
+    }
+}
+
+// The code after `code` among codes of k bits, both bit-reversed: its highest clear bit
+// set, the bits above cleared; 0 after the last.
+inline unsigned NextCode(unsigned code, unsigned k)
+{
+    unsigned clear = ~code & ((1u << k) - 1);
+    if (clear == 0)
+        return 0;
+    unsigned bit = 1u << (31 - __builtin_clz(clear));
+    return (code & (bit - 1)) | bit;
+}
+
 // Places every code, shortest first, into the root table and the sub-tables behind it;
 // the free patterns become invalid codes. False when `size` items do not do. The root
 // table's codes of k bits go into its first 2^k items, which are copied onto the next
 // 2^k once all of them are there: a code's item ends up at every index whose lowest k
-// bits are its (reversed) code. A sub-table's items are written at their strides.
+// bits are its (reversed) code. A sub-table's items are written at their strides. Codes
+// no longer than the root all go into the root table, which the first of them makes.
 bool FillTables(const LengthCounts &c, const uint16_t *sorted, unsigned symbols,
                const SymbolKind &kind, unsigned root, Code *table, unsigned size)
 {
@@ -321,6 +355,25 @@ bool FillTables(const LengthCounts &c, const uint16_t *sorted, unsigned symbols,
 
     for (unsigned k = c.shortest; k <= c.longest; k++) {
         unsigned codes = c.count[k] + (k == c.longest ? c.freePatterns : 0);
+        if (k <= root) {
+            if (level < 0 && codes > 0) {
+                level = 0;
+                drop = 0;
+                levelBits = rootWidth = SubTableBits(c, k, 0, root, codes - 1);
+                if ((1u << levelBits) > size)
+                    return false;
+                levelStart[0] = 0;
+                used = 1u << levelBits;
+            }
+            for (; codes > 0; codes--) {
+                NextEntry(entry, k, sorted, placed, symbols, kind);
+                table[code] = entry;
+                code = NextCode(code, k);
+            }
+            if (k < rootWidth)
+                memcpy(table + (1u << k), table, (1u << k) * sizeof(Code));
+            continue;
+        }
         while (codes-- > 0) {
             while (int(k) > drop + int(root)) {
                 level++;
@@ -340,19 +393,7 @@ bool FillTables(const LengthCounts &c, const uint16_t *sorted, unsigned symbols,
                 }
             }
 
-            entry.bits = uint8_t(int(k) - drop);
-            if (placed == symbols) {
-                entry.op = OpInvalid;  // a free pattern; value stays that of the code before
-            } else {
-                unsigned v = sorted[placed++];
-                if (v < kind.simple) {
-                    entry.op = v < 256 ? OpLiteral : OpEndOfBlock;
-                    entry.value = uint16_t(v);
-                } else {
-                    entry.op = kind.extra[v - kind.simple];
-                    entry.value = kind.base[v - kind.simple];
-                }
-            }
+            NextEntry(entry, unsigned(int(k) - drop), sorted, placed, symbols, kind);
             if (level == 0) {
                 table[code] = entry;
             } else {
@@ -361,17 +402,8 @@ bool FillTables(const LengthCounts &c, const uint16_t *sorted, unsigned symbols,
                     t[at] = entry;
             }
 
-            // The next code, in reversed bit order: its highest clear bit set, the bits
-            // above cleared; 0 after the last.
-            unsigned clear = ~code & ((1u << k) - 1);
-            if (clear != 0) {
-                unsigned bit = 1u << (31 - __builtin_clz(clear));
-                code = (code & (bit - 1)) | bit;
-            } else {
-                code = 0;
-            }
-
-            while ((code & ((1u << drop) - 1)) != levelPattern[level]) {
+            code = NextCode(code, k);
+            while (level > 0 && (code & ((1u << drop) - 1)) != levelPattern[level]) {
                 level--;
                 drop -= int(root);
             }
