@@ -123,6 +123,26 @@ bool WaitForLines(const std::string &record, const char *line, int count, DWORD 
     return true;
 }
 
+bool WaitForStartedThread(const std::string &record, DWORD limit)
+{
+    DWORD start = GetTickCount();
+    for (;;) {
+        std::vector<std::string> lines = ReadRecord(record);
+        bool started = false;
+        for (const std::string &line : lines) {
+            if (line == "attach")
+                started = false;
+            else if (line == "thread")
+                started = true;
+        }
+        if (started)
+            return true;
+        if (GetTickCount() - start > limit)
+            return false;
+        Sleep(5);
+    }
+}
+
 LoadedStub LoadStub(const std::string &path)
 {
     LoadedStub stub;

@@ -46,6 +46,12 @@ bool RealExtensionLoaded();  // cxshlex1.dll is in the process
 long WaitUntilFreed(DWORD limit);
 // Waits up to `limit` ms until the record holds `count` lines equal to `line`.
 bool WaitForLines(const std::string &record, const char *line, int count, DWORD limit);
+// Waits up to `limit` ms until a thread has started since the stand-in's last load (a
+// "thread" line after the last "attach"): the stub's watcher, where no other thread is
+// made meanwhile. Under Wine 8 a thread ended by force before it has finished starting
+// takes the whole process down with it (Windows ends it quietly), so a case frees the
+// stub, or ends its process, only once the watcher runs.
+bool WaitForStartedThread(const std::string &record, DWORD limit);
 
 struct LoadedStub {
     HMODULE module = nullptr;

@@ -68,6 +68,8 @@ int main(int argc, char **argv)
     void *object = nullptr;
     if (stub.getClassObject(StubClass, IID_IClassFactory, &object) != S_OK)
         return Fail(5, "the first request failed");
+    if (!WaitForStartedThread(record, 15000))
+        return Fail(9, "no watcher started");
 
     if (inLock) {
         // The second "ask" is the watcher's question under the lock; it takes 3 s.

@@ -23,6 +23,8 @@ protected:
         // Whatever the case left loaded goes with the stub: the detach frees a real
         // extension that may be unloaded.
         SetStandIn("CXSHLEX1_UNLOAD", "1");
+        if (RealExtensionLoaded())
+            EXPECT_TRUE(WaitForStartedThread(folder_.record, 10000)) << "no watcher started";
         if (stub_.module != nullptr)
             FreeLibrary(stub_.module);
         EXPECT_FALSE(RealExtensionLoaded());

@@ -1,6 +1,7 @@
 // Stand-in for the real shell extension cxshlex1.dll: an in-process COM server whose
 // answers the test sets through the environment, and which appends what happens to it
-// to a record file, one line each: "attach", "detach", "get <class id>", "ask".
+// to a record file, one line each: "attach", "detach", "thread" (a thread of the process
+// has started while it is loaded), "get <class id>", "ask".
 //   CXSHLEX1_RECORD   the record file
 //   CXSHLEX1_UNLOAD   "1": DllCanUnloadNow answers S_OK; "once": S_OK this time and
 //                     S_FALSE from then on (it sets itself to "0"); otherwise S_FALSE
@@ -88,6 +89,8 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID)
         Record("attach");
     else if (reason == DLL_PROCESS_DETACH)
         Record("detach");
+    else if (reason == DLL_THREAD_ATTACH)
+        Record("thread");
     return TRUE;
 }
 
