@@ -408,8 +408,6 @@ bool FillTables(const LengthCounts &c, const uint16_t *sorted, unsigned symbols,
                 drop -= int(root);
             }
         }
-        if (k < rootWidth)
-            memcpy(table + (1u << k), table, (1u << k) * sizeof(Code));
     }
     return true;
 }
