@@ -13,6 +13,9 @@ trap 'rm -rf "$scratch"' EXIT
 mkdir "$scratch/corpus" "$scratch/jail"
 cp "$seeds"/* "$scratch/corpus/"
 cd "$scratch/jail"
+# A target's own scratch folder lies in here too, so that it goes with the rest even
+# when the target crashes and its exit handlers never run.
+export TMPDIR="$scratch"
 "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
     -print_final_stats=1 "$@" "$scratch/corpus" 2>"$scratch/log" || {
     tail -n 60 "$scratch/log"
