@@ -93,6 +93,11 @@ long SeamSeek(SeamFile file, long offset, int origin)
     return position == LONG(HFILE_ERROR) ? -1 : long(position);
 }
 
+int SeamViewArchive(SeamFile, long, const unsigned char **, unsigned *)
+{
+    return 0;  // the setup reads its archive
+}
+
 void SeamClose(SeamFile file)
 {
     _lclose(file);
