@@ -53,7 +53,7 @@ void OpenArchive(int nameFits)
     ArchiveFile = SeamOpenArchive(ArchiveName);
     if (ArchiveFile == NoFile)
         FailToOpen();
-    AttachArchive(0);
+    AttachArchive(0, true);
     // A start beyond the positions a 32-bit seek reaches lies past any readable end.
     if (CurrentOptions->startOffset > 0x7fffffffu)
         ArchiveSeek(0, 2);
@@ -197,7 +197,7 @@ InflateResult InflateData(SeamFile data, uint32_t size, SeamFile output,
     CurrentOptions = &options;
     TestOnly = output == NoFile;
     ArchiveFile = data;
-    AttachArchive(0);  // positions count from where the data stand
+    AttachArchive(0, false);  // positions count from where the data stand
     OutputFile = output;
     static InflateResult result;  // set on both sides of the abort point
     result = InflateNotRun;

@@ -50,13 +50,14 @@ InflateResult InflateData(SeamFile data, uint32_t size, SeamFile output,
                           const unsigned char *window, uint32_t *crc);
 
 // The archive as the engine reads it (readahead.cpp): ArchiveFile through a read-ahead
-// buffer, the position kept by the engine.
-// Starts reading ArchiveFile, which stands at `position`, with the buffer empty.
-void AttachArchive(long position);
+// buffer or the platform's views, the position kept by the engine.
+// Starts reading ArchiveFile, which stands at `position`, with nothing held. Where
+// `ownPositions` is set the positions are the file's own, so that views may be asked for.
+void AttachArchive(long position, bool ownPositions);
 // Bytes read, fewer only at the end of the file; -1 when the platform's seek or read failed.
 long ArchiveRead(void *buffer, unsigned count);
 // Reads `count` bytes as ArchiveRead does and returns where they are: in the read-ahead
-// buffer when it holds them all (there until the next read), else in `buffer`;
+// buffer or the view when it holds them all (there until the next read), else in `buffer`;
 // null when fewer were read.
 const unsigned char *ArchiveTake(unsigned char *buffer, unsigned count);
 // Moves to `offset` from origin 0 (start), 1 (current), 2 (end); the new position or -1.

@@ -1,9 +1,10 @@
 // The archive as the engine reads it: through one read-ahead buffer of 64 KiB, filled in
-// whole aligned blocks, with the position kept here. Headers, names, descriptors and small
-// entries are taken from the buffer and cost no system call of their own; a move inside
-// the buffer is no seek, and the platform file is moved only when a fill does not follow
-// on from where the last one ended. Entry data that the buffer holds whole are used where
-// they lie, not copied out. Owns the buffer and the position.
+// whole aligned blocks, or where the platform maps the file through its views, with the
+// position kept here. Headers, names, descriptors and small entries are taken from the
+// buffer or the view and cost no system call of their own; a move inside them is no seek,
+// and the platform file is moved only when a fill does not follow on from where the last
+// one ended. Entry data that the buffer or the view holds whole are used where they lie,
+// not copied out. Owns the buffer and the position.
 #include "unzip/engine.h"
 
 #include <string.h>
@@ -14,10 +15,12 @@ constexpr unsigned ReadAheadSize = 65536;
 constexpr long ReadAheadBlock = 4096;  // a fill starts on a multiple of it
 
 struct ReadAheadState {
-    long position;      // where the engine stands in the file
-    long start;         // the file position of the buffer's first byte
-    unsigned count;     // bytes the buffer holds from there
-    long filePosition;  // where the platform file stands; -1 after a failure: unknown
+    long position;              // where the engine stands in the file
+    long start;                 // the file position of the bytes' first one
+    unsigned count;             // bytes held from there
+    const unsigned char *bytes; // AheadBuffer, or the platform's view
+    long filePosition;          // where the platform file stands; -1 after a failure: unknown
+    bool viewed;                // views are asked for, not reads
 };
 ReadAheadState Ahead;
 
@@ -29,11 +32,36 @@ bool Holds(long position)
     return position >= Ahead.start && position - Ahead.start < long(Ahead.count);
 }
 
-// Fills the buffer with the aligned blocks from the one that holds the position. False
-// when the platform's seek or read fails; the buffer is then empty.
+// Takes the platform's view that holds the position: 1; 0 where the platform maps the
+// file no more; -1 for a view refused as a failed read. Nothing is held but the view.
+int View()
+{
+    long start = Ahead.position & ~long(SeamViewSize - 1);
+    const unsigned char *bytes;
+    unsigned count;
+    Ahead.count = 0;
+    int got = SeamViewArchive(ArchiveFile, start, &bytes, &count);
+    if (got > 0) {
+        Ahead.start = start;
+        Ahead.count = count;
+        Ahead.bytes = bytes;
+    }
+    return got;
+}
+
+// Takes the view that holds the position, or fills the buffer with the aligned blocks
+// from the one that holds it. False when the platform's view, seek or read fails;
+// nothing is held then.
 bool Fill()
 {
+    if (Ahead.viewed) {
+        int got = View();
+        if (got != 0)
+            return got > 0;
+        Ahead.viewed = false;  // read from here on
+    }
     long start = Ahead.position & ~(ReadAheadBlock - 1);
+    Ahead.bytes = AheadBuffer;
     Ahead.start = start;
     Ahead.count = 0;
     if (Ahead.filePosition != start) {
@@ -55,12 +83,14 @@ bool Fill()
 
 }  // namespace
 
-void AttachArchive(long position)
+void AttachArchive(long position, bool ownPositions)
 {
     Ahead.position = position;
     Ahead.start = 0;
     Ahead.count = 0;
+    Ahead.bytes = AheadBuffer;
     Ahead.filePosition = position;
+    Ahead.viewed = ownPositions;
 }
 
 long ArchiveRead(void *buffer, unsigned count)
@@ -76,7 +106,7 @@ long ArchiveRead(void *buffer, unsigned count)
         }
         unsigned at = unsigned(Ahead.position - Ahead.start);
         unsigned piece = Ahead.count - at < count - done ? Ahead.count - at : count - done;
-        memcpy(to + done, AheadBuffer + at, piece);
+        memcpy(to + done, Ahead.bytes + at, piece);
         done += piece;
         Ahead.position += long(piece);
     }
@@ -88,7 +118,7 @@ const unsigned char *ArchiveTake(unsigned char *buffer, unsigned count)
     long at = Ahead.position - Ahead.start;
     if (at >= 0 && at + long(count) <= long(Ahead.count)) {
         Ahead.position += long(count);
-        return AheadBuffer + at;
+        return Ahead.bytes + at;
     }
     return ArchiveRead(buffer, count) == long(count) ? buffer : nullptr;
 }

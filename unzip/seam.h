@@ -35,6 +35,15 @@ long SeamRead(SeamFile file, void *buffer, unsigned count);
 long SeamWrite(SeamFile file, const void *buffer, unsigned count);
 // Moves to `offset` from origin 0 (start), 1 (current), 2 (end); the new position or -1.
 long SeamSeek(SeamFile file, long offset, int origin);
+// Where the platform maps files, the archive is read through views of it: read-only
+// windows of SeamViewSize bytes, each from a multiple of that size, which the engine uses
+// in place of reads. The view of `file` from `position` sets `*bytes` and `*count`: fewer
+// than SeamViewSize bytes only at the file's end, none past it. A view stays until the
+// next one is asked for or the file is closed. 1 with the view; 0 where the file is not
+// mapped (the engine reads it instead); -1 once the file has been cut short under a view,
+// whose lost bytes read as zeros from then on: a failed read.
+constexpr unsigned SeamViewSize = 1u << 20;
+int SeamViewArchive(SeamFile file, long position, const unsigned char **bytes, unsigned *count);
 void SeamClose(SeamFile file);
 void SeamDelete(const char *path);
 // Stamps the file's last-write time with an MS-DOS date and time taken as local time

@@ -7,7 +7,9 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <signal.h>
 #include <string.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -34,6 +36,40 @@ int NativePath(char *dst, size_t size, const char *path)
         if (*p == '\\')
             *p = '/';
     return 1;
+}
+
+// The archive's one view. Another program may cut the file short while it is mapped; a
+// read of a lost page then raises SIGBUS, which OnBusError turns into a failed read.
+struct ArchiveView {
+    SeamFile file;          // the file viewed since its first view; NoFile: none
+    unsigned char *bytes;   // the view mapped now; null: none
+    size_t size;
+    volatile sig_atomic_t cutShort;
+    struct sigaction previous;  // the action for SIGBUS before the file's first view
+};
+ArchiveView View = {NoFile, nullptr, 0, 0, {}};
+
+// A bus error inside the view: its pages become zeros, so that the read goes on and ends,
+// and the file's next view is refused. One elsewhere is not the view's: the previous
+// action is put back and takes it when the access repeats.
+void OnBusError(int, siginfo_t *info, void *)
+{
+    unsigned char *at = static_cast<unsigned char *>(info->si_addr);
+    if (View.bytes && at >= View.bytes && at < View.bytes + View.size &&
+        mmap(View.bytes, View.size, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) !=
+            MAP_FAILED) {
+        View.cutShort = 1;
+        return;
+    }
+    sigaction(SIGBUS, &View.previous, nullptr);
+}
+
+void Unmap()
+{
+    if (View.bytes)
+        munmap(View.bytes, View.size);
+    View.bytes = nullptr;
+    View.size = 0;
 }
 
 }  // namespace
@@ -142,8 +178,49 @@ long SeamSeek(SeamFile file, long offset, int origin)
     return position < 0 ? -1 : long(position);
 }
 
+int SeamViewArchive(SeamFile file, long position, const unsigned char **bytes, unsigned *count)
+{
+    if (View.file != NoFile && View.file != file)
+        return 0;  // one file at a time is viewed
+    if (View.cutShort)
+        return -1;
+    Unmap();
+    struct stat st;
+    if (position < 0 || fstat(file, &st) != 0 || !S_ISREG(st.st_mode))
+        return 0;
+    if (View.file == NoFile) {
+        struct sigaction action = {};
+        action.sa_sigaction = OnBusError;
+        action.sa_flags = SA_SIGINFO;
+        sigemptyset(&action.sa_mask);
+        if (sigaction(SIGBUS, &action, &View.previous) != 0)
+            return 0;
+        View.file = file;
+    }
+    *bytes = nullptr;
+    *count = 0;
+    if (position >= st.st_size)
+        return 1;
+    off_t left = st.st_size - position;
+    size_t size = left < off_t(SeamViewSize) ? size_t(left) : SeamViewSize;
+    void *view = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | (getenv("CXPOP") ? MAP_POPULATE : 0), file, off_t(position));
+    if (view == MAP_FAILED)
+        return 0;
+    View.bytes = static_cast<unsigned char *>(view);
+    View.size = size;
+    *bytes = View.bytes;
+    *count = unsigned(size);
+    return 1;
+}
+
 void SeamClose(SeamFile file)
 {
+    if (file == View.file) {
+        Unmap();
+        sigaction(SIGBUS, &View.previous, nullptr);
+        View.file = NoFile;
+        View.cutShort = 0;
+    }
     close(file);
 }
 

@@ -93,6 +93,11 @@ long SeamSeek(SeamFile file, long offset, int origin)
     return position == LONG(HFILE_ERROR) ? -1 : long(position);
 }
 
+int SeamViewArchive(SeamFile, long, const unsigned char **, unsigned *)
+{
+    return 0;  // the setup reads its archive
+}
+
 void SeamClose(SeamFile file)
 {
     _lclose(file);
@@ -125,8 +130,35 @@ int SeamEqualNoCase(const char *a, const char *b)
     return lstrcmpiA(a, b) == 0;
 }
 
+namespace {
+
+// The lead bytes of the OEM and the ANSI code page, from the system's description of
+// each, asked once: every byte of a name is tested several times over. Where the system
+// gives no description, it is asked byte by byte.
+struct LeadByteTable {
+    int known;  // 0: not asked yet; 1: `lead` holds the code page's; -1: ask byte by byte
+    unsigned char lead[256];
+};
+LeadByteTable LeadBytes[2];
+
+}  // namespace
+
 int SeamIsLeadByte(unsigned char byte, int ansi)
 {
+    LeadByteTable &table = LeadBytes[ansi != 0];
+    if (table.known == 0) {
+        CPINFO info;
+        table.known = -1;
+        if (GetCPInfo(ansi ? CP_ACP : CP_OEMCP, &info)) {
+            // Ranges of two bytes each, up to a pair of zeros.
+            for (unsigned i = 0; i + 1 < MAX_LEADBYTES && info.LeadByte[i] != 0; i += 2)
+                for (unsigned b = info.LeadByte[i]; b <= info.LeadByte[i + 1]; b++)
+                    table.lead[b] = 1;
+            table.known = 1;
+        }
+    }
+    if (table.known > 0)
+        return table.lead[byte];
     return IsDBCSLeadByteEx(ansi ? GetACP() : GetOEMCP(), byte) != 0;
 }
 

@@ -85,6 +85,8 @@ constexpr int NoPath = -1;
     FAILS(CreateDialogParamA, "window", 0, ERROR_NOT_ENOUGH_MEMORY, NoPath, Keeps)        \
     FAILS(DialogBoxParamA, "window", -1, ERROR_NOT_ENOUGH_MEMORY, NoPath, Keeps)          \
     FAILS(RegisterClassA, "window", 0, ERROR_NOT_ENOUGH_MEMORY, NoPath, Keeps)            \
+    /* Code pages: the system gives no description of one. */                           \
+    FAILS(GetCPInfo, "codepage", FALSE, ERROR_INVALID_PARAMETER, NoPath, Keeps)           \
     /* Starting programs: the start fails as for a program that is not there. */        \
     OWN(WinExec, "program")                                                               \
     FAILS(ShellExecuteA, "program", SE_ERR_FNF, ERROR_FILE_NOT_FOUND, 2, Keeps)

@@ -9,6 +9,7 @@
 
 #include "unzip/engine.h"
 #include "tests/unzip/harness.h"
+#include "base/progress_messages.h"
 #include "base/textids.h"
 #include "tools/cxzip/zipwriter.h"
 
@@ -271,11 +272,13 @@ TEST(ArchiveRun, DamagedArchivesEndWithTheirTextAndKeepFinishedFiles)
     }
 }
 
-// The engine reads the archive through a read-ahead buffer of 64 KiB. Records across its
-// end, moves outside it (forward over skipped data, back into the block before for a
-// scan, a start offset beyond it) and files that end inside a record read as the file
-// itself does.
+// The engine reads the archive through a read-ahead buffer of 64 KiB, or where the
+// platform maps files through views of SeamViewSize bytes. Records across their ends,
+// moves outside them (forward over skipped data, back into the block before for a scan,
+// a start offset beyond them) and files that end inside a record read as the file itself
+// does, at either edge in both builds.
 constexpr size_t ReadAheadEdge = 65536;
+constexpr size_t ReadEdges[] = {ReadAheadEdge, SeamViewSize};
 
 // A stored entry whose local entry, put first, makes the next record begin at `next`.
 ZipEntry FillerUpTo(size_t next, const std::string &name = "filler.bin")
@@ -285,70 +288,75 @@ ZipEntry FillerUpTo(size_t next, const std::string &name = "filler.bin")
 
 TEST(ArchiveRun, RecordsAcrossTheReadAheadBuffersEdgesReadAsTheFileHoldsThem)
 {
-    const ZipEntry two = Entry("two.txt", Pattern(3000, 2));
-    ZipEntry described = Entry("described.txt", "data closed by a bare descriptor", 0);
-    described.descriptor = true;
-    described.descriptorSignature = false;
-    // The bare descriptor ends 4 bytes past the edge: the walker steps 16 bytes, meets no
-    // signature and scans again from 20 bytes back, inside the block before.
-    const size_t describedSize = 30 + described.name.size() + described.data.size() + 12;
-    struct Case {
-        const char *what;
-        std::vector<ZipEntry> entries;
-        std::string between;  // after the first entry
-        std::vector<std::string> list;
-        std::vector<std::string> extracted;
-        bool damaged;  // a scan passes over it: where damage is reported the run fails
-    } cases[] = {
-        {"a local header across the end", {FillerUpTo(ReadAheadEdge - 13), two}, "", {},
-         {"filler.bin", "two.txt"}, false},
-        {"a signature across the end", {FillerUpTo(ReadAheadEdge - 2), two}, "", {},
-         {"filler.bin", "two.txt"}, false},
-        {"a name across the end", {FillerUpTo(ReadAheadEdge - 32), two}, "", {},
-         {"filler.bin", "two.txt"}, false},
-        {"stored data over several fills", {FillerUpTo(1000), Entry("big.bin", Pattern(200000, 3), 0), two},
-         "", {}, {"big.bin", "filler.bin", "two.txt"}, false},
-        {"a skipped entry longer than the buffer",
-         {Entry("skipped.bin", Pattern(150000, 4), 0), two}, "", {"two.txt"}, {"two.txt"}, false},
-        {"garbage across the end", {FillerUpTo(ReadAheadEdge - 3), two}, "garbage", {},
-         {"filler.bin", "two.txt"}, true},
-        {"a scan back into the block before",
-         {FillerUpTo(ReadAheadEdge + 4 - describedSize), described, two}, "", {},
-         {"described.txt", "filler.bin", "two.txt"}, false},
-    };
-    for (const Case &c : cases) {
-        ZipWriter zip;
-        zip.Add(c.entries[0]);
-        zip.AddBytes(c.between);
-        for (size_t i = 1; i < c.entries.size(); i++)
-            zip.Add(c.entries[i]);
-        zip.Finish();
-        for (uint16_t report : {0, 1}) {
-            NameList list(c.list);
-            Fixture f(zip.Bytes());
-            f.options.reportCrcErrors = report;
-            if (!c.list.empty())
-                f.options.nameList = list.Head();
-            RunRecord r = f.Go();
-            if (report == 1 && c.damaged) {
-                EXPECT_EQ(r.resultCode, EXTRACT_FAILED) << c.what;
-                continue;
+    for (size_t edge : ReadEdges) {
+        SCOPED_TRACE(edge);
+        const ZipEntry two = Entry("two.txt", Pattern(3000, 2));
+        ZipEntry described = Entry("described.txt", "data closed by a bare descriptor", 0);
+        described.descriptor = true;
+        described.descriptorSignature = false;
+        // The bare descriptor ends 4 bytes past the edge: the walker steps 16 bytes, meets no
+        // signature and scans again from 20 bytes back, inside the block before.
+        const size_t describedSize = 30 + described.name.size() + described.data.size() + 12;
+        struct Case {
+            const char *what;
+            std::vector<ZipEntry> entries;
+            std::string between;  // after the first entry
+            std::vector<std::string> list;
+            std::vector<std::string> extracted;
+            bool damaged;  // a scan passes over it: where damage is reported the run fails
+        } cases[] = {
+            {"a local header across the end", {FillerUpTo(edge - 13), two}, "", {},
+             {"filler.bin", "two.txt"}, false},
+            {"a signature across the end", {FillerUpTo(edge - 2), two}, "", {},
+             {"filler.bin", "two.txt"}, false},
+            {"a name across the end", {FillerUpTo(edge - 32), two}, "", {},
+             {"filler.bin", "two.txt"}, false},
+            {"stored data over several fills",
+             {FillerUpTo(1000), Entry("big.bin", Pattern(3 * edge + 3000, 3), 0), two}, "", {},
+             {"big.bin", "filler.bin", "two.txt"}, false},
+            {"a skipped entry longer than the buffer",
+             {Entry("skipped.bin", Pattern(2 * edge + 20000, 4), 0), two}, "", {"two.txt"},
+             {"two.txt"}, false},
+            {"garbage across the end", {FillerUpTo(edge - 3), two}, "garbage", {},
+             {"filler.bin", "two.txt"}, true},
+            {"a scan back into the block before",
+             {FillerUpTo(edge + 4 - describedSize), described, two}, "", {},
+             {"described.txt", "filler.bin", "two.txt"}, false},
+        };
+        for (const Case &c : cases) {
+            ZipWriter zip;
+            zip.Add(c.entries[0]);
+            zip.AddBytes(c.between);
+            for (size_t i = 1; i < c.entries.size(); i++)
+                zip.Add(c.entries[i]);
+            zip.Finish();
+            for (uint16_t report : {0, 1}) {
+                NameList list(c.list);
+                Fixture f(zip.Bytes());
+                f.options.reportCrcErrors = report;
+                if (!c.list.empty())
+                    f.options.nameList = list.Head();
+                RunRecord r = f.Go();
+                if (report == 1 && c.damaged) {
+                    EXPECT_EQ(r.resultCode, EXTRACT_FAILED) << c.what;
+                    continue;
+                }
+                EXPECT_EQ(r.resultCode, 0) << c.what << report;
+                EXPECT_TRUE(r.messages.empty()) << c.what << report;
+                EXPECT_EQ(f.Output(), c.extracted) << c.what << report;
+                for (const ZipEntry &e : c.entries)
+                    if (std::count(c.extracted.begin(), c.extracted.end(), e.name))
+                        EXPECT_EQ(ReadFile(f.out + "/" + e.name), e.data) << c.what << " " << e.name;
             }
-            EXPECT_EQ(r.resultCode, 0) << c.what << report;
-            EXPECT_TRUE(r.messages.empty()) << c.what << report;
-            EXPECT_EQ(f.Output(), c.extracted) << c.what << report;
-            for (const ZipEntry &e : c.entries)
-                if (std::count(c.extracted.begin(), c.extracted.end(), e.name))
-                    EXPECT_EQ(ReadFile(f.out + "/" + e.name), e.data) << c.what << " " << e.name;
         }
-    }
 
-    // A start offset beyond the first buffer, not on a block's boundary.
-    std::string prefix = Pattern(ReadAheadEdge + 4461, 5);
-    Fixture f(prefix + Archive({two}));
-    f.options.startOffset = uint32_t(prefix.size());
-    EXPECT_EQ(f.Go().resultCode, 0);
-    EXPECT_EQ(ReadFile(f.out + "/two.txt"), two.data);
+        // A start offset beyond the first buffer, not on a block's boundary.
+        std::string prefix = Pattern(edge + 4461, 5);
+        Fixture f(prefix + Archive({two}));
+        f.options.startOffset = uint32_t(prefix.size());
+        EXPECT_EQ(f.Go().resultCode, 0);
+        EXPECT_EQ(ReadFile(f.out + "/two.txt"), two.data);
+    }
 }
 
 TEST(ArchiveRun, AFileEndingInsideARecordNearTheReadAheadEdgeIsAReadError)
@@ -362,6 +370,8 @@ TEST(ArchiveRun, AFileEndingInsideARecordNearTheReadAheadEdgeIsAReadError)
         {"a header cut just past it", ReadAheadEdge + 100, "PK\x03\x04\x14"},
         {"a signature cut at it", ReadAheadEdge - 2, "PK"},
         {"a file shorter than a block", 200, "PK\x03\x04"},
+        {"a header cut at the end of the first view", SeamViewSize - 10, "PK\x03\x04\x14\0\0\0\0\0"},
+        {"a signature cut at the second view's end", 2 * SeamViewSize - 2, "PK"},
     };
     for (const Case &c : cases) {
         std::string bytes = Archive({FillerUpTo(c.at)}, false) + c.record;
@@ -378,84 +388,138 @@ TEST(ArchiveRun, AFileEndingInsideARecordNearTheReadAheadEdgeIsAReadError)
 }
 
 // The read-ahead layer alone, against the file's bytes: reads of every size from
-// positions in and outside the buffer, across its end, past the end of the file, and
-// moves from each origin. Takes give the same bytes, where the buffer holds them all in
-// the buffer itself, and nothing when the file ends before them.
+// positions in and outside the buffer or the view, across their ends, past the end of the
+// file, and moves from each origin. Takes give the same bytes, where the buffer or the
+// view holds them all in it, and nothing when the file ends before them. Through the
+// buffer alone, and through the views where the platform has them.
 TEST(ReadAhead, EveryReadGivesTheFilesBytesAndAShortCountOnlyAtItsEnd)
 {
     ScratchFolder scratch;
-    const std::string bytes = Pattern(3 * ReadAheadEdge + 777, 9);
+    const std::string bytes = Pattern(2 * SeamViewSize + 3 * ReadAheadEdge + 777, 9);
     WriteFile(scratch / "file.bin", bytes);
     SeamFile saved = ArchiveFile;
-    ArchiveFile = SeamOpenArchive((scratch / "file.bin").c_str());
-    ASSERT_NE(ArchiveFile, NoFile);
-    AttachArchive(0);
-    uint32_t seed = 11;
-    auto next = [&](uint32_t bound) {
-        seed = seed * 1103515245u + 12345u;
-        return (seed >> 8) % bound;
-    };
-    long position = 0;
-    int takenInPlace = 0;
-    std::vector<char> got(ReadAheadEdge + 100);
-    for (int step = 0; step < 3000; step++) {
-        switch (next(6)) {
-        case 0:
-            position = long(next(uint32_t(bytes.size()) + 50));
-            ASSERT_EQ(ArchiveSeek(position, 0), position);
-            break;
-        case 1: {
-            long delta = long(next(200000)) - 100000;
-            if (position + delta < 0) {
-                EXPECT_EQ(ArchiveSeek(delta, 1), -1) << "before the start";
-                EXPECT_EQ(ArchiveSeek(0, 1), position) << "a refused move stays";
-            } else {
-                position += delta;
-                ASSERT_EQ(ArchiveSeek(delta, 1), position);
+    for (bool viewed : {false, true}) {
+        SCOPED_TRACE(viewed);
+        ArchiveFile = SeamOpenArchive((scratch / "file.bin").c_str());
+        ASSERT_NE(ArchiveFile, NoFile);
+        AttachArchive(0, viewed);
+        uint32_t seed = 11;
+        auto next = [&](uint32_t bound) {
+            seed = seed * 1103515245u + 12345u;
+            return (seed >> 8) % bound;
+        };
+        long position = 0;
+        int takenInPlace = 0;
+        std::vector<char> got(ReadAheadEdge + 100);
+        for (int step = 0; step < 3000; step++) {
+            switch (next(6)) {
+            case 0:
+                position = long(next(uint32_t(bytes.size()) + 50));
+                ASSERT_EQ(ArchiveSeek(position, 0), position);
+                break;
+            case 1: {
+                long delta = long(next(200000)) - 100000;
+                if (position + delta < 0) {
+                    EXPECT_EQ(ArchiveSeek(delta, 1), -1) << "before the start";
+                    EXPECT_EQ(ArchiveSeek(0, 1), position) << "a refused move stays";
+                } else {
+                    position += delta;
+                    ASSERT_EQ(ArchiveSeek(delta, 1), position);
+                }
+                break;
             }
-            break;
-        }
-        case 2:
-            position = long(bytes.size()) - long(next(100));
-            ASSERT_EQ(ArchiveSeek(-long(bytes.size()) + position, 2), position);
-            break;
-        case 3: {
-            unsigned count = next(2) == 0 ? next(IoChunk + 1) : next(64);
-            long expected = position >= long(bytes.size())
-                                ? 0
-                                : std::min<long>(count, long(bytes.size()) - position);
-            auto buffer = reinterpret_cast<unsigned char *>(got.data());
-            const unsigned char *data = ArchiveTake(buffer, count);
-            if (expected < long(count)) {
-                ASSERT_EQ(data, nullptr) << position << " " << count;
-            } else {
-                ASSERT_NE(data, nullptr) << position << " " << count;
-                ASSERT_EQ(std::string(reinterpret_cast<const char *>(data), count),
-                          bytes.substr(size_t(position), count))
+            case 2:
+                position = long(bytes.size()) - long(next(100));
+                ASSERT_EQ(ArchiveSeek(-long(bytes.size()) + position, 2), position);
+                break;
+            case 3: {
+                unsigned count = next(2) == 0 ? next(IoChunk + 1) : next(64);
+                long expected = position >= long(bytes.size())
+                                    ? 0
+                                    : std::min<long>(count, long(bytes.size()) - position);
+                auto buffer = reinterpret_cast<unsigned char *>(got.data());
+                const unsigned char *data = ArchiveTake(buffer, count);
+                if (expected < long(count)) {
+                    ASSERT_EQ(data, nullptr) << position << " " << count;
+                } else {
+                    ASSERT_NE(data, nullptr) << position << " " << count;
+                    ASSERT_EQ(std::string(reinterpret_cast<const char *>(data), count),
+                              bytes.substr(size_t(position), count))
+                        << position << " " << count;
+                    takenInPlace += data != buffer;
+                }
+                position += expected;
+                ASSERT_EQ(ArchiveSeek(0, 1), position);
+                break;
+            }
+            default: {
+                unsigned count = next(4) == 0 ? next(uint32_t(got.size())) : next(64);
+                long expected = position >= long(bytes.size())
+                                    ? 0
+                                    : std::min<long>(count, long(bytes.size()) - position);
+                ASSERT_EQ(ArchiveRead(got.data(), count), expected) << position << " " << count;
+                ASSERT_EQ(std::string(got.data(), size_t(expected)),
+                          bytes.substr(size_t(std::min<long>(position, long(bytes.size()))),
+                                       size_t(expected)))
                     << position << " " << count;
-                takenInPlace += data != buffer;
+                position += expected;
+                ASSERT_EQ(ArchiveSeek(0, 1), position);
             }
-            position += expected;
-            ASSERT_EQ(ArchiveSeek(0, 1), position);
-            break;
+            }
         }
-        default: {
-            unsigned count = next(4) == 0 ? next(uint32_t(got.size())) : next(64);
-            long expected = position >= long(bytes.size())
-                                ? 0
-                                : std::min<long>(count, long(bytes.size()) - position);
-            ASSERT_EQ(ArchiveRead(got.data(), count), expected) << position << " " << count;
-            ASSERT_EQ(std::string(got.data(), size_t(expected)),
-                      bytes.substr(size_t(std::min<long>(position, long(bytes.size()))), size_t(expected)))
-                << position << " " << count;
-            position += expected;
-            ASSERT_EQ(ArchiveSeek(0, 1), position);
-        }
-        }
+        EXPECT_GT(takenInPlace, 100);  // the bytes of most takes lie in the buffer or the view
+        SeamClose(ArchiveFile);
     }
-    EXPECT_GT(takenInPlace, 100);  // the bytes of most takes lie in the buffer
-    SeamClose(ArchiveFile);
     ArchiveFile = saved;
+}
+
+// Another program cuts the archive short while the engine reads it. Where the engine
+// views the file, what a view loses reads as zeros, and the run ends as a failed read
+// does at the next view, even when the file has its bytes back by then; where the run
+// reads, it ends at the short read.
+TEST(ArchiveRun, AnArchiveCutShortWhileItIsReadEndsAsAFailedRead)
+{
+    struct Case {
+        const char *what;
+        size_t cutTo;
+        bool restored;  // the whole file written back once the engine has read past the cut
+    } cases[] = {
+        {"inside the view being read", SeamViewSize / 2, false},
+        {"in a later view", 2 * SeamViewSize + 1000, false},
+        {"inside the view being read, then restored", SeamViewSize / 2, true},
+    };
+    static const Case *current;
+    static std::string archive, bytes;
+    static bool cut, restored;
+    bytes = Archive({Entry("first.txt", "before the cut"), Entry("big.bin", Pattern(3 * SeamViewSize, 8), 0),
+                     Entry("last.txt", "x")});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixture f(bytes);
+        archive = f.archive;
+        current = &c;
+        cut = restored = false;
+        // Cut at the first report, while the first view is held; restored at a report
+        // past the cut, whose bytes the engine has read by then.
+        ProgressReply = [](unsigned steps) -> intptr_t {
+            if (steps == 0 && !cut)
+                cut = CutFileShort(archive, long(current->cutTo));
+            if (cut && current->restored && !restored && steps * MeterUnitBytes > 3 * SeamViewSize / 4) {
+                WriteFile(archive, bytes);
+                restored = true;
+            }
+            return 0;
+        };
+        RunRecord r = f.Go();
+        if (!cut) {
+            EXPECT_EQ(r.resultCode, 0);
+            GTEST_SKIP() << "the system refuses to cut an archive the engine holds open";
+        }
+        EXPECT_EQ(restored, c.restored);
+        EXPECT_EQ(r.resultCode, EXTRACT_FAILED);
+        EXPECT_EQ(r.messages, std::vector<std::string>{Text(TEXT_READ_FAILED, f.archive.c_str())});
+        EXPECT_EQ(r.names, (std::vector<std::string>{"first.txt", "big.bin"}));
+    }
 }
 
 TEST(ArchiveRun, SkipsFolderEmptyAndNamelessEntries)

@@ -44,6 +44,10 @@ bool LocalWriteTime(const std::string &path, LocalStamp *stamp);
 bool LimitFileSize(long bytes);
 void UnlimitFileSize();
 
+// Cuts the file to `bytes` as another program may while the engine reads it. False where
+// the system refuses: Windows, as the engine opens its archive denying writes.
+bool CutFileShort(const std::string &path, long bytes);
+
 // The name list as the engine takes it.
 class NameList {
 public:

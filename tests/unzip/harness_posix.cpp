@@ -146,6 +146,11 @@ void UnlimitFileSize()
     signal(SIGXFSZ, SIG_DFL);
 }
 
+bool CutFileShort(const std::string &path, long bytes)
+{
+    return truncate(path.c_str(), off_t(bytes)) == 0;
+}
+
 RunRecord RunExtract(ExtractOptions &options)
 {
     RunRecord record;

@@ -219,6 +219,19 @@ void UnlimitFileSize()
 {
 }
 
+bool CutFileShort(const std::string &path, long bytes)
+{
+    HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    bool cut = SetFilePointer(file, LONG(bytes), nullptr, FILE_BEGIN) == DWORD(bytes) &&
+               SetEndOfFile(file);
+    CloseHandle(file);
+    return cut;
+}
+
 RunRecord RunExtract(ExtractOptions &options)
 {
     // The engine takes its texts from the string table of this program's resources.
