@@ -172,6 +172,11 @@ __attribute__((target("sse2,pclmul"))) inline __m128i Load128(const unsigned cha
     return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
 }
 
+// Data that come straight from the file's pages are asked for this far ahead: the
+// processor's own prefetch stops at each page's end. An address past the data's end is
+// only a hint, never a read.
+constexpr unsigned CrcPrefetchAhead = 2048;
+
 // Four 16-byte accumulators run 64 bytes apart and are folded into one at the end; the
 // 16 bytes left then stand for everything before them and finish, with the tail, through
 // the integer routine from a zero register (the register is XORed into the first bytes).
@@ -186,6 +191,7 @@ CarrylessCrc(uint32_t crc, const unsigned char *data, size_t count)
     data += 64;
     count -= 64;
     for (; count >= 64; count -= 64, data += 64) {
+        __builtin_prefetch(data + CrcPrefetchAhead);
         a = _mm_xor_si128(Folded(a, Fold512), Load128(data));
         b = _mm_xor_si128(Folded(b, Fold512), Load128(data + 16));
         c = _mm_xor_si128(Folded(c, Fold512), Load128(data + 32));

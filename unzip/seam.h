@@ -42,7 +42,7 @@ long SeamSeek(SeamFile file, long offset, int origin);
 // next one is asked for or the file is closed. 1 with the view; 0 where the file is not
 // mapped (the engine reads it instead); -1 once the file has been cut short under a view,
 // whose lost bytes read as zeros from then on: a failed read.
-constexpr unsigned SeamViewSize = 1u << 20;
+constexpr unsigned SeamViewSize = 1u << 21;
 int SeamViewArchive(SeamFile file, long position, const unsigned char **bytes, unsigned *count);
 void SeamClose(SeamFile file);
 void SeamDelete(const char *path);

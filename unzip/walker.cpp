@@ -72,6 +72,9 @@ struct WalkerState {
     // Where the archive's part of a mapped EntryName begins, after the output folder and
     // its separator; 0 while EntryName holds the stored name.
     size_t nameStart;
+    // Whether the OEM (0) and the ANSI (1) code page are known to have no lead bytes:
+    // names are then stepped a byte at a time without asking the system for each.
+    bool singleByte[2];
 };
 WalkerState Walk;
 
@@ -98,7 +101,8 @@ const char *NextChar(const char *p, int ansi = 0)
 {
     if (*p == '\0')
         return p;
-    if (SeamIsLeadByte(static_cast<unsigned char>(*p), ansi) && p[1] != '\0')
+    if (!Walk.singleByte[ansi != 0] && SeamIsLeadByte(static_cast<unsigned char>(*p), ansi) &&
+        p[1] != '\0')
         return p + 2;
     return p + 1;
 }
@@ -120,6 +124,13 @@ void ReplaceSeparator(char *text, char from, char to, int ansi)
 // a name that ends inside a character and for a zero byte inside it.
 void FollowName(const unsigned char *bytes, unsigned count)
 {
+    if (Walk.singleByte[0]) {
+        if (count > 0) {
+            Walk.nameHasZero |= memchr(bytes, 0, count) != nullptr;
+            Walk.nameEndsInSeparator = IsSeparator(bytes[count - 1]);
+        }
+        return;
+    }
     for (unsigned i = 0; i < count; i++) {
         Walk.nameHasZero |= bytes[i] == 0;
         if (Walk.nameTrailNext) {
@@ -132,6 +143,14 @@ void FollowName(const unsigned char *bytes, unsigned count)
             Walk.nameEndsInSeparator = IsSeparator(bytes[i]);
         }
     }
+}
+
+bool HasLeadBytes(int ansi)
+{
+    for (unsigned byte = 1; byte < 256; byte++)
+        if (SeamIsLeadByte(static_cast<unsigned char>(byte), ansi))
+            return true;
+    return false;
 }
 
 int IsSignature(uint32_t v)
@@ -739,6 +758,8 @@ void AnnounceEntry()
 void WalkArchive()
 {
     Walk.dataEnd = 0;
+    for (int ansi = 0; ansi < 2; ansi++)
+        Walk.singleByte[ansi] = !HasLeadBytes(ansi);
     for (;;) {
         uint32_t signature = ReadSignature();
         if (signature == LocalHeaderSignature) {
