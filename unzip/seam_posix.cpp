@@ -203,7 +203,7 @@ int SeamViewArchive(SeamFile file, long position, const unsigned char **bytes, u
         return 1;
     off_t left = st.st_size - position;
     size_t size = left < off_t(SeamViewSize) ? size_t(left) : SeamViewSize;
-    void *view = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | (getenv("CXPOP") ? MAP_POPULATE : 0), file, off_t(position));
+    void *view = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, file, off_t(position));
     if (view == MAP_FAILED)
         return 0;
     View.bytes = static_cast<unsigned char *>(view);

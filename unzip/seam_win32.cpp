@@ -95,7 +95,9 @@ long SeamSeek(SeamFile file, long offset, int origin)
 
 int SeamViewArchive(SeamFile, long, const unsigned char **, unsigned *)
 {
-    return 0;  // the setup reads its archive
+    // The setup reads its archive: it runs from removable media, and a page lost under a
+    // view (a disc taken out) would end the program where a failed read is text 1037.
+    return 0;
 }
 
 void SeamClose(SeamFile file)

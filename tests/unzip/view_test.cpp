@@ -37,7 +37,7 @@ SeamFile Viewed(const std::string &path, const unsigned char **bytes)
     return file;
 }
 
-TEST(ArchiveView, ABusErrorOutsideTheViewIsLeftToTheProcesssAction)
+TEST(ArchiveView, ABusErrorOutsideTheViewIsLeftToTheActionBefore)
 {
     ScratchFolder scratch;
     std::string archive = scratch / "arch.bin", other = scratch / "other.bin";
@@ -58,7 +58,7 @@ TEST(ArchiveView, ABusErrorOutsideTheViewIsLeftToTheProcesssAction)
         ::testing::KilledBySignal(SIGBUS), "");
 }
 
-TEST(ArchiveView, TheProcesssActionIsBackAfterTheClose)
+TEST(ArchiveView, TheActionBeforeIsBackAfterTheClose)
 {
     ScratchFolder scratch;
     std::string archive = scratch / "arch.bin";
@@ -71,7 +71,8 @@ TEST(ArchiveView, TheProcesssActionIsBackAfterTheClose)
         EXPECT_NE(ActionOf(SIGBUS), Ours);
         if (cutShort) {
             ASSERT_TRUE(CutFileShort(archive, 4096));
-            EXPECT_EQ(static_cast<const volatile unsigned char *>(bytes)[8192], 0) << "lost bytes read as zeros";
+            EXPECT_EQ(static_cast<const volatile unsigned char *>(bytes)[8192], 0)
+                << "lost bytes read as zeros";
             unsigned count;
             EXPECT_EQ(SeamViewArchive(file, 0, &bytes, &count), -1);
         }
