@@ -15,10 +15,10 @@
 
 namespace {
 
-void (*ActionOf(int signal))(int)
+void (*ActionOf(int number))(int)
 {
     struct sigaction now;
-    sigaction(signal, nullptr, &now);
+    sigaction(number, nullptr, &now);
     return now.sa_handler;
 }
 
