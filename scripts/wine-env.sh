@@ -101,8 +101,27 @@ cx_cdrom_drive() {
     fi
 }
 
+# The folder of the prefix's Wine server socket: Debian's Wine makes it under TMPDIR
+# with a name of mkdtemp's ("wine-" and six letters or digits), which it keeps in the
+# prefix's file "wineserver". The folder outlives the server and the prefix; the
+# prefix's next server makes it anew under the same name. Prints its path, or nothing
+# where the prefix names none.
+cx_wine_server_folder() {
+    local name
+    name=$(cat "$WINEPREFIX/wineserver" 2>/dev/null) || return 0
+    if [[ $name =~ ^wine-[A-Za-z0-9]{6}$ ]]; then
+        echo "${TMPDIR:-/tmp}/$name"
+    fi
+}
+
 cx_wine_stop() {
     wineserver -k >/dev/null 2>&1 || true
+    # Last, as any wineserver command makes the folder again.
+    local server_folder
+    server_folder=$(cx_wine_server_folder)
+    if [ -n "$server_folder" ]; then
+        rm -rf "$server_folder"
+    fi
     # An image the medium tests left mounted on drive D:'s folder (a run cut short before
     # their release.sh) goes with the Wine that used it.
     local cdrom="$build/${cx_tree:-win}/tests/medium/cdrom"
