@@ -29,7 +29,9 @@ cx_wine_env() {
         export WINEPREFIX="$build/wine64"
     fi
     export WINEDEBUG=-all
-    export WINEDLLOVERRIDES="mscoree,mshtml="
+    # No Mono and Gecko installers; no menu builder, which writes menu entries and file
+    # types into the user's own home.
+    export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
     if [ ! -f "$build/locale/de_DE.UTF-8/LC_CTYPE" ]; then
         mkdir -p "$build/locale"
         localedef -i de_DE -f UTF-8 "$build/locale/de_DE.UTF-8" 2>/dev/null || true

@@ -114,7 +114,7 @@ class Lane:
         os.makedirs(self.runs)
         shutil.copytree(medium, self.medium)  # stamps kept: the docs must match SETUP.EXE's
         self.env = dict(os.environ, WINEPREFIX=self.prefix, WINEDEBUG="-all",
-                        WINEDLLOVERRIDES="mscoree,mshtml=",
+                        WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d",
                         WINEARCH="win64" if args.bits == 64 else "win32")
         self.error = None
 
