@@ -29,7 +29,9 @@ cx_wine_env() {
         export WINEPREFIX="$build/wine64"
     fi
     export WINEDEBUG=-all
-    export WINEDLLOVERRIDES="mscoree,mshtml="
+    # No Mono and Gecko installers; no menu builder, which writes menu entries and file
+    # types into the user's own home.
+    export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
     if [ ! -f "$build/locale/de_DE.UTF-8/LC_CTYPE" ]; then
         mkdir -p "$build/locale"
         localedef -i de_DE -f UTF-8 "$build/locale/de_DE.UTF-8" 2>/dev/null || true
@@ -101,8 +103,27 @@ cx_cdrom_drive() {
     fi
 }
 
+# The folder of the prefix's Wine server socket: Debian's Wine makes it under TMPDIR
+# with a name of mkdtemp's ("wine-" and six letters or digits), which it keeps in the
+# prefix's file "wineserver". The folder outlives the server and the prefix; the
+# prefix's next server makes it anew under the same name. Prints its path, or nothing
+# where the prefix names none.
+cx_wine_server_folder() {
+    local name
+    name=$(cat "$WINEPREFIX/wineserver" 2>/dev/null) || return 0
+    if [[ $name =~ ^wine-[A-Za-z0-9]{6}$ ]]; then
+        echo "${TMPDIR:-/tmp}/$name"
+    fi
+}
+
 cx_wine_stop() {
     wineserver -k >/dev/null 2>&1 || true
+    # Last, as any wineserver command makes the folder again.
+    local server_folder
+    server_folder=$(cx_wine_server_folder)
+    if [ -n "$server_folder" ]; then
+        rm -rf "$server_folder"
+    fi
     # An image the medium tests left mounted on drive D:'s folder (a run cut short before
     # their release.sh) goes with the Wine that used it.
     local cdrom="$build/${cx_tree:-win}/tests/medium/cdrom"

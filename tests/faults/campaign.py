@@ -18,6 +18,7 @@ removed by the next one and by `cleanup`, from what FOLDER records.
 import argparse
 import collections
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -44,8 +45,22 @@ def pid_file(work):
     return os.path.join(work, "displays.pid")
 
 
+def server_folder(prefix):
+    """The folder of the prefix's Wine server socket (see cx_wine_server_folder in
+    scripts/wine-env.sh), or None."""
+    try:
+        with open(os.path.join(prefix, "wineserver")) as named:
+            name = named.read()
+    except OSError:
+        return None
+    if not re.fullmatch(r"wine-[A-Za-z0-9]{6}", name):
+        return None
+    return os.path.join(os.environ.get("TMPDIR") or "/tmp", name)
+
+
 def cleanup(work, remove=True):
-    """Ends the Wine servers and displays a campaign in `work` started, and removes it."""
+    """Ends the Wine servers and displays a campaign in `work` started, and removes it
+    with the servers' socket folders, which outlive them."""
     if not os.path.isdir(work):
         return
     for name in sorted(os.listdir(work)):
@@ -54,6 +69,9 @@ def cleanup(work, remove=True):
             env = dict(os.environ, WINEPREFIX=prefix)
             subprocess.run(["wineserver", "-k"], env=env, stdout=subprocess.DEVNULL,
                            stderr=subprocess.DEVNULL, timeout=SETUP_BOUND, check=False)
+            folder = server_folder(prefix)
+            if folder:
+                shutil.rmtree(folder, ignore_errors=True)
     if os.path.exists(pid_file(work)):
         with open(pid_file(work)) as pids:
             for line in pids:
@@ -96,7 +114,7 @@ class Lane:
         os.makedirs(self.runs)
         shutil.copytree(medium, self.medium)  # stamps kept: the docs must match SETUP.EXE's
         self.env = dict(os.environ, WINEPREFIX=self.prefix, WINEDEBUG="-all",
-                        WINEDLLOVERRIDES="mscoree,mshtml=",
+                        WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d",
                         WINEARCH="win64" if args.bits == 64 else "win32")
         self.error = None
 
