@@ -196,6 +196,13 @@ bool Executable(const std::string &path)
 
 // The Windows tree to compare with: the shipped i686 tree where 32-bit programs run, else
 // the x86_64 twin under 64-bit Wine.
+// Without a prefix named, Wine would use, or make, the user's own (~/.wine).
+bool WinePrefixNamed()
+{
+    const char *prefix = getenv("WINEPREFIX");
+    return prefix && *prefix;
+}
+
 bool PickWine(const std::string &probeArchive, WineSide *side)
 {
     const WineSide candidates[] = {
@@ -277,6 +284,8 @@ int main(int argc, char **argv)
     }
     if (engineOnly && installOnly)
         Fail(Usage);
+    if (installOnly && !WinePrefixNamed())
+        Fail("WINEPREFIX is not set: set up the project's Wine first (see the README)");
     double megabytes = 0, packed = 0;
     int entries = 0, stored = 0;
     FILE *f = fopen((dir + "/corpus").c_str(), "r");
@@ -334,7 +343,9 @@ int main(int argc, char **argv)
     }
 
     WineSide side;
-    if (!PickWine(WindowsPath(names[Stored]), &side)) {
+    if (!WinePrefixNamed()) {
+        printf("\nWindows build: skipped, WINEPREFIX is not set (the README sets up the project's Wine)\n");
+    } else if (!PickWine(WindowsPath(names[Stored]), &side)) {
         printf("\nWindows build: no Windows tree runs under Wine here; skipped\n");
     } else {
         int wineRounds = std::min(rounds, 3);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A benchmark run that fails part way leaves no RAM folder behind: the Deflate and
 # stored archives are measured (their extractions make the folder), then the engine
-# fails on the encrypted one, made with another password than the benchmark's.
+# fails on the encrypted one, made with another password than the benchmark's. A run of
+# the whole install with no Wine prefix named is refused at once.
 #   failed_run.sh CXZIP CX_BENCH SOURCE-FOLDER SCRATCH
 set -euo pipefail
 cxzip=$1 bench=$2 source=$3 scratch=$4
@@ -24,4 +25,12 @@ if [ "$after" != "$before" ]; then
     echo "left behind: $(comm -13 <(echo "$before") <(echo "$after"))"
     exit 1
 fi
+# Without a Wine prefix named, the Wine part is refused before anything runs: Wine would
+# use, or make, the user's own prefix.
+if env -u WINEPREFIX "$bench" run "$scratch" 1 --install-only > "$scratch/log" 2>&1; then
+    echo "the run without WINEPREFIX did not fail"
+    exit 1
+fi
+grep -qx "cx_bench: WINEPREFIX is not set: set up the project's Wine first (see the README)" "$scratch/log" ||
+    { cat "$scratch/log"; exit 1; }
 rm -rf "$scratch"
