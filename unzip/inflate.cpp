@@ -923,21 +923,21 @@ FastExit FastLoop(Inflater &s, const Decoder &lit, const Decoder &dist)
                 CX_REFILL();
             e = Item(litTable, bits & litMask);  // the next code, looked up while the match is copied
 
-            // A source behind the write position lies wholly before it; one that reaches
-            // back past the window's start goes on at the window's other end.
+            // A source behind the write position lies wholly after the window's start;
+            // one that reaches back past it goes on at the window's other end.
             unsigned char *to = out;
             out += length;
-            if (back <= unsigned(to - window)) {
-                CopyOver(to, to - back, back, length);
-            } else {
+            const unsigned char *source = to - back;
+            if (back > unsigned(to - window)) {
                 unsigned from = unsigned(to - window) - back + WindowSize;
-                if (from + length <= SlideWindowSize - OverCopyBytes) {
-                    CopyOver(to, window + from, back, length);
-                } else {
+                if (from + length > SlideWindowSize - OverCopyBytes) {
                     s.windowPos = unsigned(to - window);
                     CopyMatch(s, length, back);  // split at the window's end, which it never fills here
+                    continue;  // the next code is looked up anew
                 }
+                source = window + from;
             }
+            CopyOver(to, source, back, length);
             if (turns != 0) {
                 turns--;
                 goto decode;
