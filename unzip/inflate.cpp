@@ -966,10 +966,14 @@ InflateResult DecodeHuffmanData(const Decoder &lit, const Decoder &dist, const D
     if (!lit.table)
         return InflateBadData;
     for (;;) {
-        switch (FastLoop(s, fastLit, dist)) {
-        case FastEndOfBlock: State = s; return InflateDone;
-        case FastBadCode: return InflateBadData;
-        case FastSlowDown: break;
+        // Near the window's end and the chunk's the fast loop has no turn to give: the
+        // careful steps there go on without entering it.
+        if (InputCount >= FastInputBytes && s.windowPos < WindowSize - FastWindowRoom) {
+            switch (FastLoop(s, fastLit, dist)) {
+            case FastEndOfBlock: State = s; return InflateDone;
+            case FastBadCode: return InflateBadData;
+            case FastSlowDown: break;
+            }
         }
         Code e;
         TRY(DecodeSymbol(s, lit, &e));
