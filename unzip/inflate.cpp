@@ -63,16 +63,23 @@ typedef uintptr_t BitWord;
 constexpr unsigned WordBits = sizeof(BitWord) * 8;
 
 // One table item. bits: input bits taken first. op: 0..13 extra bits of a length or
-// distance code (value is its base), 15 end of block, 16 literal (value), 17..32 link to a
-// sub-table of op - 16 bits starting at index value of the same array, 99 invalid code.
+// distance code (value is its base), 15 end of block, 16 a code-length symbol (value),
+// 17..32 link to a sub-table of op - 16 bits starting at index value of the same array,
+// 99 invalid code. A literal of the literal/length code holds its byte in op and
+// LiteralMark as value (no other value comes near it: the largest distance base is
+// 24,577, and a table's indices stay below it too): the fast loop tells a literal by the
+// item's sign and stores its byte from the item's second byte as it is.
 struct Code {
     uint8_t bits;
     uint8_t op;
     uint16_t value;
 };
 constexpr uint8_t OpEndOfBlock = 15;
-constexpr uint8_t OpLiteral = 16;
+constexpr uint8_t OpSymbol = 16;
 constexpr uint8_t OpInvalid = 99;
+constexpr uint16_t LiteralMark = 0x8000;
+
+inline bool IsLiteral(Code e) { return (e.value & LiteralMark) != 0; }
 
 // Items one code's array may need: the root table (its first table may come out one bit
 // wider than the root width, the upper half unused) and, per code longer than the root,
@@ -216,12 +223,14 @@ inline InflateResult Emit(Inflater &s, unsigned char byte)
 
 // ---- Tables -----------------------------------------------------------------------------
 
-// What one code's symbols stand for: symbols below `simple` are literals, the end of
-// block or code-length symbols; the others take base and extra bits from the lists.
+// What one code's symbols stand for: symbols below `simple` are literals and the end of
+// block (literal/length code, `literals` set) or code-length symbols; the others take
+// base and extra bits from the lists.
 struct SymbolKind {
     unsigned simple;
     const uint16_t *base;
     const uint8_t *extra;
+    bool literals;
 };
 
 struct LengthCounts {
@@ -302,22 +311,29 @@ unsigned SubTableBits(const LengthCounts &c, unsigned k, unsigned drop, unsigned
 // Makes `entry` the item of the next code in code order, of `bits` bits in the table it
 // goes into: the next symbol's, or once all are placed an invalid code for a free
 // pattern, whose value stays that of the code before (what a free pattern of the
-// code-length code reads as).
+// code-length code reads as), never a literal's mark.
 inline void NextEntry(Code &entry, unsigned bits, const uint16_t *sorted, unsigned &placed,
                       unsigned symbols, const SymbolKind &kind)
 {
     entry.bits = uint8_t(bits);
     if (placed == symbols) {
         entry.op = OpInvalid;
+        entry.value = uint16_t(entry.value & ~LiteralMark);
         return;
     }
     unsigned v = sorted[placed++];
-    if (v < kind.simple) {
-        entry.op = v < 256 ? OpLiteral : OpEndOfBlock;
-        entry.value = uint16_t(v);
-    } else {
+    if (v >= kind.simple) {
         entry.op = kind.extra[v - kind.simple];
         entry.value = kind.base[v - kind.simple];
+    } else if (!kind.literals) {
+        entry.op = OpSymbol;
+        entry.value = uint16_t(v);
+    } else if (v < 256) {
+        entry.op = uint8_t(v);
+        entry.value = LiteralMark;
+    } else {
+        entry.op = OpEndOfBlock;
+        entry.value = uint16_t(v);
     }
 }
 
@@ -481,6 +497,9 @@ void ReleaseTable(Code **slot)
 constexpr unsigned FastLiteralRootBits = 10;
 constexpr unsigned FastLiteralTableSize = TableItems(FastLiteralRootBits, LiteralCodes, 1);
 Code FastLiteralTable[FastLiteralTableSize];
+static_assert(LiteralTableSize < LiteralMark && FastLiteralTableSize < LiteralMark &&
+                  DistanceTableSize < LiteralMark,
+              "no sub-table index reads as a literal");
 
 // Filling the wide table costs about as much as several hundred codes decoded through
 // sub-tables save: it is made only while the entry has at least this much data left.
@@ -506,7 +525,7 @@ Decoder FastLiterals(const uint8_t *lengths, unsigned n, const SymbolKind &kind,
     // items: each of them holds its own length, with no extra bits left to read.
     for (unsigned i = 0; i < (1u << root); i++) {
         Code &e = FastLiteralTable[i];
-        if (e.op > 0 && e.op < OpEndOfBlock && e.bits + e.op <= root) {
+        if (!IsLiteral(e) && e.op > 0 && e.op < OpEndOfBlock && e.bits + e.op <= root) {
             e.value = uint16_t(e.value + ((i >> e.bits) & ((1u << e.op) - 1)));
             e.bits = uint8_t(e.bits + e.op);
             e.op = 0;
@@ -523,13 +542,13 @@ InflateResult DecodeSymbol(Inflater &s, const Decoder &d, Code *symbol)
 {
     TRY(NeedBits(s, d.rootBits));
     Code e = d.table[LowBits(s, d.rootBits)];
-    while (e.op > 16 && e.op != OpInvalid) {
+    while (!IsLiteral(e) && e.op > OpSymbol && e.op != OpInvalid) {
         DropBits(s, e.bits);
         unsigned width = e.op - 16u;
         TRY(NeedBits(s, width));
         e = d.table[e.value + LowBits(s, width)];
     }
-    if (e.op == OpInvalid)
+    if (!IsLiteral(e) && e.op == OpInvalid)
         return InflateBadData;
     DropBits(s, e.bits);
     *symbol = e;
@@ -748,6 +767,8 @@ inline Packed Item(const Code *table, BitWord index)
 inline unsigned BitsOf(Packed item) { return item & 0xff; }
 inline unsigned OpOf(Packed item) { return (item >> 8) & 0xff; }
 inline unsigned ValueOf(Packed item) { return item >> 16; }
+inline bool IsLiteral(Packed item) { return int32_t(item) < 0; }
+inline uint8_t LiteralOf(Packed item) { return uint8_t(item >> 8); }
 
 // A sub-table link among the entry kinds (17..32; the invalid code, 99, is none).
 inline bool IsLink(Packed item)
@@ -828,22 +849,22 @@ FastExit FastLoop(Inflater &s, const Decoder &lit, const Decoder &dist)
         // Root literals, the first SureLiterals of them without a look at the bit count,
         // then while the bits at hand hold the next root lookup; then a refill, as they
         // may have taken bits that a length and its distance need.
-        if (OpOf(e) == OpLiteral) {
+        if (IsLiteral(e)) {
 #pragma GCC unroll 8
             for (unsigned i = 0; i < SureLiterals; i++) {
-                *out++ = uint8_t(ValueOf(e));
+                *out++ = LiteralOf(e);
                 CX_DROP_ITEM(e);
                 e = Item(litTable, bits & litMask);
-                if (OpOf(e) != OpLiteral)
+                if (!IsLiteral(e))
                     goto literalsDone;
             }
             do {
-                *out++ = uint8_t(ValueOf(e));
+                *out++ = LiteralOf(e);
                 CX_DROP_ITEM(e);
                 if (uint8_t(count) < FastLiteralRootBits)  // no table of the loop has a wider root
                     goto next;
                 e = Item(litTable, bits & litMask);
-            } while (OpOf(e) == OpLiteral);
+            } while (IsLiteral(e));
         literalsDone:
             CX_REFILL();
         }
@@ -854,9 +875,9 @@ FastExit FastLoop(Inflater &s, const Decoder &lit, const Decoder &dist)
                 CX_DROP_ITEM(e);
                 e = Item(litTable, ValueOf(e) + (bits & ((BitWord(1) << (OpOf(e) - 16u)) - 1)));
             }
-            if (OpOf(e) == OpLiteral) {
+            if (IsLiteral(e)) {
                 CX_DROP_ITEM(e);
-                *out++ = uint8_t(ValueOf(e));
+                *out++ = LiteralOf(e);
                 continue;
             }
             if (OpOf(e) == OpInvalid) {
@@ -902,15 +923,21 @@ FastExit FastLoop(Inflater &s, const Decoder &lit, const Decoder &dist)
                 CX_REFILL();
             e = Item(litTable, bits & litMask);  // the next code, looked up while the match is copied
 
+            // A source behind the write position lies wholly after the window's start;
+            // one that reaches back past it goes on at the window's other end.
             unsigned char *to = out;
             out += length;
-            unsigned from = (unsigned(to - window) - back) & (WindowSize - 1);
-            if (from + length <= SlideWindowSize - OverCopyBytes) {
-                CopyOver(to, window + from, back, length);
-            } else {
-                s.windowPos = unsigned(to - window);
-                CopyMatch(s, length, back);  // split at the window's end, which it never fills here
+            const unsigned char *source = to - back;
+            if (back > unsigned(to - window)) {
+                unsigned from = unsigned(to - window) - back + WindowSize;
+                if (from + length > SlideWindowSize - OverCopyBytes) {
+                    s.windowPos = unsigned(to - window);
+                    CopyMatch(s, length, back);  // split at the window's end, which it never fills here
+                    continue;  // the next code is looked up anew
+                }
+                source = window + from;
             }
+            CopyOver(to, source, back, length);
             if (turns != 0) {
                 turns--;
                 goto decode;
@@ -939,15 +966,19 @@ InflateResult DecodeHuffmanData(const Decoder &lit, const Decoder &dist, const D
     if (!lit.table)
         return InflateBadData;
     for (;;) {
-        switch (FastLoop(s, fastLit, dist)) {
-        case FastEndOfBlock: State = s; return InflateDone;
-        case FastBadCode: return InflateBadData;
-        case FastSlowDown: break;
+        // Near the window's end and the chunk's the fast loop has no turn to give: the
+        // careful steps there go on without entering it.
+        if (InputCount >= FastInputBytes && s.windowPos < WindowSize - FastWindowRoom) {
+            switch (FastLoop(s, fastLit, dist)) {
+            case FastEndOfBlock: State = s; return InflateDone;
+            case FastBadCode: return InflateBadData;
+            case FastSlowDown: break;
+            }
         }
         Code e;
         TRY(DecodeSymbol(s, lit, &e));
-        if (e.op == OpLiteral) {
-            TRY(Emit(s, uint8_t(e.value)));
+        if (IsLiteral(e)) {
+            TRY(Emit(s, e.op));
             continue;
         }
         if (e.op == OpEndOfBlock)
@@ -1020,8 +1051,8 @@ InflateResult DecodeFixedBlock()
     uint8_t lengths[LiteralCodes];
     for (unsigned i = 0; i < LiteralCodes; i++)  // RFC 1951, 3.2.6
         lengths[i] = i < 144 ? 8 : i < 256 ? 9 : i < 280 ? 7 : 8;
-    const SymbolKind literals = {257, LengthBase, LengthExtra};
-    const SymbolKind distances = {0, DistanceBase, DistanceExtra};
+    const SymbolKind literals = {257, LengthBase, LengthExtra, true};
+    const SymbolKind distances = {0, DistanceBase, DistanceExtra, false};
     Decoder lit = {nullptr, FixedLiteralRootBits}, dist = {nullptr, FixedDistanceRootBits};
     InflateResult result = BuildTables(lengths, LiteralCodes, literals, &Tables.literal,
                                        LiteralTableSize, &lit.rootBits, false);
@@ -1102,7 +1133,7 @@ InflateResult DecodeDynamicBlock()
     for (unsigned j = hclen; j < CodeLengthCodes; j++)
         lengths[CodeLengthOrder[j]] = 0;
 
-    const SymbolKind codeLengths = {CodeLengthCodes, nullptr, nullptr};
+    const SymbolKind codeLengths = {CodeLengthCodes, nullptr, nullptr, false};
     Decoder cl = {nullptr, CodeLengthRootBits};
     InflateResult result = BuildTables(lengths, CodeLengthCodes, codeLengths,
                                        &Tables.codeLength, CodeLengthTableSize, &cl.rootBits, false);
@@ -1115,8 +1146,8 @@ InflateResult DecodeDynamicBlock()
     ReleaseTable(&Tables.codeLength);
     State = s;
 
-    const SymbolKind literals = {257, LengthBase, LengthExtra};
-    const SymbolKind distances = {0, DistanceBase, DistanceExtra};
+    const SymbolKind literals = {257, LengthBase, LengthExtra, true};
+    const SymbolKind distances = {0, DistanceBase, DistanceExtra, false};
     Decoder lit = {nullptr, LiteralRootBits}, dist = {nullptr, DistanceRootBits};
     result = BuildTables(lengths, hlit, literals, &Tables.literal, LiteralTableSize,
                          &lit.rootBits, false);
