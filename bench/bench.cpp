@@ -194,8 +194,6 @@ bool Executable(const std::string &path)
     return access(path.c_str(), X_OK) == 0;
 }
 
-// The Windows tree to compare with: the shipped i686 tree where 32-bit programs run, else
-// the x86_64 twin under 64-bit Wine.
 // Without a prefix named, Wine would use, or make, the user's own (~/.wine).
 bool WinePrefixNamed()
 {
@@ -203,6 +201,8 @@ bool WinePrefixNamed()
     return prefix && *prefix;
 }
 
+// The Windows tree to compare with: the shipped i686 tree where 32-bit programs run, else
+// the x86_64 twin under 64-bit Wine.
 bool PickWine(const std::string &probeArchive, WineSide *side)
 {
     const WineSide candidates[] = {
