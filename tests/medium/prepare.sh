@@ -34,9 +34,9 @@ cp "$tree/tests/standins/corvex32.exe" "$out/product/CORVEX32.EXE"
     "$out/product" "$root/sample/docs" "$out/media/signed"
 
 # Without FUSE (no /dev/fuse, or not allowed) the image is checked as a file only and the
-# CD-ROM scenario skips with this reason. fuseiso keeps a list of its mounts in
-# $HOME/.mtab.fuseiso: here, not in the user's home.
-if HOME="$out" fuseiso "$out/media/corvex.iso" "$out/cdrom" 2>"$out/cdrom-state.txt"; then
+# CD-ROM scenario skips with this reason. No list of fuseiso's mounts in the user's home
+# (-n: no ~/.mtab.fuseiso); release.sh unmounts by the folder.
+if fuseiso -n "$out/media/corvex.iso" "$out/cdrom" 2>"$out/cdrom-state.txt"; then
     echo "mounted" > "$out/cdrom-state.txt"
 else
     echo "fuseiso could not mount the image: $(tr '\n' ' ' < "$out/cdrom-state.txt")" > "$out/cdrom-state.txt"
