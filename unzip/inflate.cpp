@@ -735,17 +735,25 @@ constexpr unsigned SureLiterals =
 
 constexpr unsigned CeilLog2(unsigned n) { return n <= 1 ? 0 : 1 + CeilLog2((n + 1) / 2); }
 
+// The last window position from which FastLoop may take a turn.
+constexpr unsigned FastWindowLimit = WindowSize - FastWindowRoom;
+
+// Whether FastLoop has a turn to give with `inLeft` bytes of input and the window written
+// up to `windowPos`.
+inline bool FastTurnPossible(unsigned inLeft, unsigned windowPos)
+{
+    return inLeft >= FastInputBytes && windowPos < FastWindowLimit;
+}
+
 // How many turns of FastLoop may follow one another before the input or the window must
 // be looked at again: one counter in the loop in place of two limits. Counted by shifts,
 // each turn given the next power of two of what it may take.
-inline unsigned FastTurns(const unsigned char *in, const unsigned char *inEnd,
-                          const unsigned char *out, const unsigned char *outLimit)
+inline unsigned FastTurns(unsigned inLeft, unsigned windowPos)
 {
-    unsigned inLeft = unsigned(inEnd - in);
-    if (inLeft < FastInputBytes || out >= outLimit)
+    if (!FastTurnPossible(inLeft, windowPos))
         return 0;
     unsigned byInput = ((inLeft - FastInputBytes) >> CeilLog2(FastTurnInput)) + 1;
-    unsigned byWindow = (unsigned(outLimit - out - 1) >> CeilLog2(FastWindowRoom)) + 1;
+    unsigned byWindow = ((FastWindowLimit - windowPos - 1) >> CeilLog2(FastWindowRoom)) + 1;
     return byInput < byWindow ? byInput : byWindow;
 }
 
@@ -797,7 +805,6 @@ FastExit FastLoop(Inflater &s, const Decoder &lit, const Decoder &dist)
     // Everything the loop reads goes into locals first: stores into the window could
     // alias anything read through a pointer or a reference.
     unsigned char *const window = SlideWindow;
-    unsigned char *const outLimit = SlideWindow + (WindowSize - FastWindowRoom);
     const Code *const litTable = lit.table;
     const Code *const distTable = dist.table ? dist.table : NoDistanceCode;
     const BitWord litMask = (BitWord(1) << lit.rootBits) - 1;
@@ -840,7 +847,7 @@ FastExit FastLoop(Inflater &s, const Decoder &lit, const Decoder &dist)
 
     unsigned turns = 0;
     for (;;) {
-        if (turns == 0 && (turns = FastTurns(in, inEnd, out, outLimit)) == 0)
+        if (turns == 0 && (turns = FastTurns(unsigned(inEnd - in), unsigned(out - window))) == 0)
             break;
         turns--;
         CX_REFILL();
@@ -968,7 +975,7 @@ InflateResult DecodeHuffmanData(const Decoder &lit, const Decoder &dist, const D
     for (;;) {
         // Near the window's end and the chunk's the fast loop has no turn to give: the
         // careful steps there go on without entering it.
-        if (InputCount >= FastInputBytes && s.windowPos < WindowSize - FastWindowRoom) {
+        if (FastTurnPossible(InputCount, s.windowPos)) {
             switch (FastLoop(s, fastLit, dist)) {
             case FastEndOfBlock: State = s; return InflateDone;
             case FastBadCode: return InflateBadData;
