@@ -3,11 +3,12 @@
 // sends for an archive, with the drains after each, and nothing is decoded or written.
 // The reports follow the engine's rule: PDM_SETNAME and a PDM_PROGRESS for each entry,
 // then a PDM_PROGRESS whenever 10,240 more bytes of entry data were read in chunks of
-// 28,672 bytes. "idle" shows the dialog but only drains where the reports would come;
-// "none" shows no window (as cxunzip.exe) and only drains. Prints "seconds S meter-paints N
-// name-texts M" (the meter's WM_PAINTs and the WM_SETTEXTs of the name's static, counted
-// by subclassing).
-//   cx_dialog_replay ARCHIVE dialog|idle|none
+// 28,672 bytes. "names" and "meter" send only the one kind of report, to split the
+// dialog's share between the name's static and the meter; "idle" shows the dialog but
+// only drains where the reports would come; "none" shows no window (as cxunzip.exe) and
+// only drains. Prints "seconds S meter-paints N name-texts M" (the meter's WM_PAINTs and
+// the WM_SETTEXTs of the name's static, counted by subclassing).
+//   cx_dialog_replay ARCHIVE dialog|names|meter|idle|none
 #include <windows.h>
 #include <stdio.h>
 #include <string.h>
@@ -72,10 +73,12 @@ struct Reporter {
 
 int main(int argc, char **argv)
 {
-    bool reports = argc == 3 && strcmp(argv[2], "dialog") == 0;
-    bool shown = reports || (argc == 3 && strcmp(argv[2], "idle") == 0);
-    if (argc != 3 || (!shown && strcmp(argv[2], "none") != 0)) {
-        fprintf(stderr, "usage: cx_dialog_replay ARCHIVE dialog|idle|none\n");
+    const char *mode = argc == 3 ? argv[2] : "";
+    bool names = strcmp(mode, "dialog") == 0 || strcmp(mode, "names") == 0;
+    bool progress = strcmp(mode, "dialog") == 0 || strcmp(mode, "meter") == 0;
+    bool shown = names || progress || strcmp(mode, "idle") == 0;
+    if (!shown && strcmp(mode, "none") != 0) {
+        fprintf(stderr, "usage: cx_dialog_replay ARCHIVE dialog|names|meter|idle|none\n");
         return 1;
     }
     HANDLE file = CreateFileA(argv[1], GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
@@ -115,7 +118,7 @@ int main(int argc, char **argv)
     LARGE_INTEGER frequency, start, end;
     QueryPerformanceFrequency(&frequency);
     QueryPerformanceCounter(&start);
-    Reporter reporter{reports ? ProgressDialog : nullptr};
+    Reporter reporter{progress ? ProgressDialog : nullptr};
     DWORD at = 0;
     while (size - at >= 30 && U32(archive + at) == 0x04034b50) {
         const unsigned char *h = archive + at;
@@ -132,7 +135,7 @@ int main(int argc, char **argv)
         DWORD length = nameLength - from < sizeof name - 1 ? nameLength - from : sizeof name - 1;
         memcpy(name, h + 30 + from, length);
         name[length] = '\0';
-        if (reports)
+        if (names)
             SendMessageA(ProgressDialog, PDM_SETNAME, 0, reinterpret_cast<LPARAM>(name));
         reporter.Report();
         for (DWORD done = 0; done < compressed; done += EngineChunk) {

@@ -250,6 +250,8 @@ bool RunWholeInstall(const WineSide &side, const std::string &dir, const std::st
          unzipFolder, {}, ""},
         {"cxunzip.exe -t -c", {side.wine, driver, "run", cxunzip, "-t", "-c", archive}, "", {}, ""},
         {"the progress dialog's reports and drains, replayed", {side.wine, replay, archive, "dialog"}, "", {}, ""},
+        {"the same, the file names alone", {side.wine, replay, archive, "names"}, "", {}, ""},
+        {"the same, the meter's reports alone", {side.wine, replay, archive, "meter"}, "", {}, ""},
         {"the same drains with the dialog shown, no reports", {side.wine, replay, archive, "idle"}, "", {}, ""},
         {"the same drains alone, no window", {side.wine, replay, archive, "none"}, "", {}, ""},
     };
@@ -286,13 +288,16 @@ bool RunWholeInstall(const WineSide &side, const std::string &dir, const std::st
         printf("  %-52s %8.3f s   %s\n", t.label.c_str(), t.Median(), Details(t).c_str());
     // The split from each round's own differences (the rounds interleave, so that a
     // change in the machine's load falls on both sides of each), then their medians.
-    std::vector<double> ratios, files, dialog, windowed, rest;
+    std::vector<double> ratios, files, dialog, names, meter, windowed, rest;
     for (int r = 0; r < rounds; r++) {
         double setup = all[0].seconds[r], extract = all[1].seconds[r], test = all[2].seconds[r];
-        double updates = all[3].seconds[r] - all[4].seconds[r], drains = all[4].seconds[r] - all[5].seconds[r];
+        double idle = all[6].seconds[r];
+        double updates = all[3].seconds[r] - idle, drains = idle - all[7].seconds[r];
         ratios.push_back(setup / extract);
         files.push_back(extract - test);
         dialog.push_back(updates);
+        names.push_back(all[4].seconds[r] - idle);
+        meter.push_back(all[5].seconds[r] - idle);
         windowed.push_back(drains);
         rest.push_back(setup - extract - updates - drains);
     }
@@ -307,6 +312,10 @@ bool RunWholeInstall(const WineSide &side, const std::string &dir, const std::st
            MedianOf(files));
     printf("  %-72s %8.3f s\n", "the progress dialog's updates (replayed, less the drains with it shown)",
            MedianOf(dialog));
+    printf("  %-72s %8.3f s\n", "  of them, the file names' (the names alone, replayed, less the same)",
+           MedianOf(names));
+    printf("  %-72s %8.3f s\n", "  and the meter's (its reports alone, replayed, less the same)",
+           MedianOf(meter));
     printf("  %-72s %8.3f s\n", "the drains of a process with a window (dialog shown, less none)",
            MedianOf(windowed));
     // Not timed on its own: what SETUP.EXE spends beyond the bare extraction, the dialog's
