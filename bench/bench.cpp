@@ -303,8 +303,13 @@ int main(int argc, char **argv)
     std::string ram = RamFolder(dir), out = ram + "/out";
     RamFolderRemoval removal = {ram};
 
-    if (!installOnly)
-        printf("\nNative build (build/native, x86_64): %d rounds, medians\n", rounds);
+    if (!installOnly) {
+        int processor = HoldRunsToOneProcessor(true);
+        printf("\nNative build (build/native, x86_64): %d rounds, medians", rounds);
+        if (processor >= 0)
+            printf(", every process on processor %d", processor);
+        printf("\n");
+    }
     for (Kind k : {Deflate, Stored, Encrypted}) {
         if (installOnly)
             break;
@@ -342,6 +347,7 @@ int main(int argc, char **argv)
         Note("native cxunzip extracting into a RAM folder / libdeflate tool", k, Ratio(extract, 2));
     }
 
+    HoldRunsToOneProcessor(false);
     WineSide side;
     if (!WinePrefixNamed()) {
         printf("\nWindows build: skipped, WINEPREFIX is not set (the README sets up the project's Wine)\n");

@@ -2,6 +2,7 @@
 // wait4, interleaved rounds and their medians.
 #include "bench/processes.h"
 
+#include <sched.h>
 #include <stdio.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -12,6 +13,23 @@
 #include <filesystem>
 
 namespace fs = std::filesystem;
+
+namespace {
+
+int RunsProcessor = -1;
+
+}  // namespace
+
+int HoldRunsToOneProcessor(bool hold)
+{
+    RunsProcessor = -1;
+    cpu_set_t allowed;
+    if (hold && sched_getaffinity(0, sizeof allowed, &allowed) == 0)
+        for (int cpu = CPU_SETSIZE - 1; cpu >= 0 && RunsProcessor < 0; cpu--)
+            if (CPU_ISSET(cpu, &allowed))
+                RunsProcessor = cpu;
+    return RunsProcessor;
+}
 
 double Contender::Median() const
 {
@@ -43,6 +61,12 @@ Sample RunProcess(const std::vector<std::string> &argv, int *status, std::string
     auto start = std::chrono::steady_clock::now();
     pid_t child = fork();
     if (child == 0) {
+        if (RunsProcessor >= 0) {
+            cpu_set_t one;
+            CPU_ZERO(&one);
+            CPU_SET(RunsProcessor, &one);
+            sched_setaffinity(0, sizeof one, &one);  // on failure the run goes on unheld
+        }
         if (output) {
             dup2(pipeEnds[1], 1);
             close(pipeEnds[0]);

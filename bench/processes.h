@@ -20,6 +20,12 @@ struct Contender {
     long Peak() const;
 };
 
+// The processor that the runs from here on are held to, so that they are not moved
+// between processors in the middle of a run, each contender alike: the last one the
+// benchmark may use (the first takes most of the interrupts). -1 (the start): none, as
+// for the Wine side, whose server runs beside each process. Returns the processor held to.
+int HoldRunsToOneProcessor(bool hold);
+
 // Runs `argv` to its end, its standard output kept in `output` (null: discarded), and
 // its standard error passed through. `status` is wait()'s.
 Sample RunProcess(const std::vector<std::string> &argv, int *status, std::string *output = nullptr);
