@@ -302,6 +302,7 @@ int main(int argc, char **argv)
     std::string names[] = {dir + "/deflate.zip", dir + "/stored.zip", dir + "/encrypted.zip"};
     std::string ram = RamFolder(dir), out = ram + "/out";
     RamFolderRemoval removal = {ram};
+    StopBetweenRunsOnSignals();
 
     if (!installOnly) {
         int processor = HoldRunsToOneProcessor(true);

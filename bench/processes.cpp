@@ -3,6 +3,7 @@
 #include "bench/processes.h"
 
 #include <sched.h>
+#include <signal.h>
 #include <stdio.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -17,8 +18,32 @@ namespace fs = std::filesystem;
 namespace {
 
 int RunsProcessor = -1;
+volatile sig_atomic_t StopSignal;
+
+void OnStopSignal(int signal)
+{
+    StopSignal = signal;
+}
 
 }  // namespace
+
+void StopBetweenRunsOnSignals()
+{
+    struct sigaction action = {};
+    action.sa_handler = OnStopSignal;
+    action.sa_flags = SA_RESTART;  // the run under way is waited for to its end
+    sigemptyset(&action.sa_mask);
+    for (int signal : {SIGINT, SIGHUP, SIGTERM, SIGPIPE})
+        sigaction(signal, &action, nullptr);
+}
+
+bool StopAsked()
+{
+    if (StopSignal == 0)
+        return false;
+    fprintf(stderr, "cx_bench: stopped by signal %d\n", int(StopSignal));
+    return true;
+}
 
 int HoldRunsToOneProcessor(bool hold)
 {
@@ -103,12 +128,15 @@ bool Measure(std::vector<Contender> &all, int rounds)
 {
     for (int round = 0; round < rounds; round++)
         for (Contender &c : all) {
+            if (StopAsked())
+                return false;
             if (!c.freshFolder.empty())
                 MakeEmptyFolder(c.freshFolder);
             int status = 0;
             c.samples.push_back(RunProcess(c.argv, &status));
             if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-                fprintf(stderr, "cx_bench: %s failed (status %d)\n", c.label.c_str(), status);
+                if (!StopAsked())  // an interrupt from the terminal ends the run under way too
+                    fprintf(stderr, "cx_bench: %s failed (status %d)\n", c.label.c_str(), status);
                 return false;
             }
         }

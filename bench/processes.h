@@ -26,6 +26,14 @@ struct Contender {
 // for the Wine side, whose server runs beside each process. Returns the processor held to.
 int HoldRunsToOneProcessor(bool hold);
 
+// From here on an interrupt, a hang-up, a termination or a closed output stops the
+// benchmark between two runs (the run under way ends first) instead of at once, so that
+// it still removes what it made.
+void StopBetweenRunsOnSignals();
+
+// True, with one line on stderr, once such a signal came: the caller stops.
+bool StopAsked();
+
 // Runs `argv` to its end, its standard output kept in `output` (null: discarded), and
 // its standard error passed through. `status` is wait()'s.
 Sample RunProcess(const std::vector<std::string> &argv, int *status, std::string *output = nullptr);

@@ -48,12 +48,16 @@ struct Timed {
 
 bool RunTimed(Timed &t)
 {
+    if (StopAsked())
+        return false;
     if (!t.freshFolder.empty())
         MakeEmptyFolder(t.freshFolder);
     int status = 0;
     RunProcess(t.argv, &status, &t.lastOutput);
     size_t at = t.lastOutput.find("seconds ");
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || at == std::string::npos) {
+        if (StopAsked())
+            return false;
         fprintf(stderr, "cx_bench: %s failed (status %d): %s\n", t.label.c_str(), status,
                 t.lastOutput.c_str());
         return false;
